@@ -1,0 +1,146 @@
+// Static association rows: tables of the association database listed in
+// `static_sources`, one row per association instance, one column per
+// property in slot order.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "ProviderHelper.h"
+#include "c_boundary.h"
+#include "database_file.h"
+#include "fixed_text.h"
+#include "settings.h"
+#include "sql_quote.h"
+
+namespace providerhelper {
+
+namespace {
+
+constexpr std::size_t kClassNameSize = HALVET_NAME_SIZE;
+constexpr std::size_t kColumnTextSize = HALVET_NAME_SIZE;
+
+// The association class listed for `source` in `static_sources` (the first
+// listing, source names compared in any letter case, as SQLite compares table
+// names). False when the source is not listed: only listed tables are read.
+bool FindSourceClass(sqlite3* db, const char* source, std::string& className) {
+  Statement stmt = Prepare(db,
+                           "SELECT ClassName FROM static_sources WHERE Source = ?1 "
+                           "COLLATE NOCASE ORDER BY rowid LIMIT 1");
+  if (!stmt || !BindText(stmt.get(), 1, source)) return false;
+  if (sqlite3_step(stmt.get()) != SQLITE_ROW) return false;
+  className.assign(ColumnText(stmt.get(), 0));
+  return true;
+}
+
+// True when `source` is listed and, if `className` is given, listed for that
+// class (any letter case).
+bool SourceServes(sqlite3* db, const char* source, const char* className) {
+  std::string listed;
+  if (!FindSourceClass(db, source, listed)) return false;
+  return className == nullptr || EqualsNoCase(listed, className);
+}
+
+Database OpenStaticSource(const char* source) {
+  if (source == nullptr || source[0] == '\0') return Database{};
+  return OpenTrustedReadOnly(AssociationDatabasePath());
+}
+
+int CountStaticRows(const char* source, int* rowCount, char* className) {
+  if (rowCount == nullptr) return 1;
+  *rowCount = 0;
+  Database db = OpenStaticSource(source);
+  if (!db) return 1;
+  std::string listed;
+  if (!FindSourceClass(db.get(), source, listed)) return 1;
+  Statement stmt =
+      Prepare(db.get(), "SELECT count(*) FROM " + QuoteSql(source, SqlQuote::Identifier));
+  if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return 1;
+  const sqlite3_int64 rows = sqlite3_column_int64(stmt.get(), 0);
+  if (rows > INT32_MAX) return 1;
+  if (className != nullptr) CopyFixed(className, kClassNameSize, listed);
+  *rowCount = static_cast<int>(rows);
+  return 0;
+}
+
+void FreeColumnList(PH_ColumnName* column) {
+  while (column != nullptr) {
+    PH_ColumnName* next = column->next;
+    free(column);
+    column = next;
+  }
+}
+
+int ListColumns(void** columns, const char* source, const char* className) {
+  if (columns == nullptr) return 1;
+  *columns = nullptr;
+  Database db = OpenStaticSource(source);
+  if (!db || !SourceServes(db.get(), source, className)) return 1;
+  Statement stmt = Prepare(db.get(), "SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+  if (!stmt || !BindText(stmt.get(), 1, source)) return 1;
+  PH_ColumnName* head = nullptr;
+  PH_ColumnName** link = &head;
+  for (;;) {
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) break;
+    std::string_view name = rc == SQLITE_ROW ? ColumnText(stmt.get(), 0) : std::string_view{};
+    // A name cut to fit the record would later select another column, or
+    // none: such a table is refused.
+    auto* column = rc == SQLITE_ROW && name.size() < sizeof(PH_ColumnName::name)
+                       ? static_cast<PH_ColumnName*>(calloc(1, sizeof(PH_ColumnName)))
+                       : nullptr;
+    if (column == nullptr) {
+      FreeColumnList(head);
+      return 1;
+    }
+    CopyFixed(column->name, name);
+    *link = column;
+    link = &column->next;
+  }
+  if (head == nullptr) return 1;  // no such table
+  *columns = head;
+  return 0;
+}
+
+int ReadColumnValue(const char* source, char* text, void* column, const char* className,
+                    int row) {
+  if (text == nullptr) return 1;
+  text[0] = '\0';
+  if (column == nullptr || row < 1) return 1;
+  const auto* named = static_cast<const PH_ColumnName*>(column);
+  const std::string_view name = ViewFixed(named->name, sizeof(named->name));
+  if (name.empty() || name.size() == sizeof(named->name)) return 1;
+  Database db = OpenStaticSource(source);
+  if (!db || !SourceServes(db.get(), source, className)) return 1;
+  const std::string sql = "SELECT " + QuoteSql(name, SqlQuote::Identifier) + " FROM " +
+                          QuoteSql(source, SqlQuote::Identifier) +
+                          " ORDER BY rowid LIMIT 1 OFFSET ?1";
+  Statement stmt = Prepare(db.get(), sql);
+  if (!stmt || sqlite3_bind_int64(stmt.get(), 1, row - 1) != SQLITE_OK) return 1;
+  if (sqlite3_step(stmt.get()) != SQLITE_ROW) return 1;
+  CopyFixed(text, kColumnTextSize, ColumnText(stmt.get(), 0));
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace providerhelper
+
+using namespace providerhelper;
+
+extern "C" int get_static_instances(const char* source, int* rowCount, char* className) {
+  return AtCBoundary(1, [&] { return CountStaticRows(source, rowCount, className); });
+}
+
+extern "C" int GetColumnNames(void** columns, const char* source, const char* className) {
+  return AtCBoundary(1, [&] { return ListColumns(columns, source, className); });
+}
+
+extern "C" void free_column_names(void* columns) {
+  FreeColumnList(static_cast<PH_ColumnName*>(columns));
+}
+
+extern "C" int GetColumnValues(const char* source, char* text, void* column,
+                               const char* className, int row) {
+  return AtCBoundary(1, [&] { return ReadColumnValue(source, text, column, className, row); });
+}
