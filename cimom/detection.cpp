@@ -1,0 +1,51 @@
+// Detection of the hosting object manager and loading of its client library.
+#include <sys/stat.h>
+
+#include "cimom/client_library.h"
+#include "halvet/cimom.h"
+
+extern "C" {
+HALVET_EXPORT int g_interface = CIMOM_NONE;
+HALVET_EXPORT void* g_handle = nullptr;
+}
+
+namespace halvet::cimom {
+namespace {
+
+// The one client library handle of the process: whichever library is opened
+// first stays here and is handed out by every later detection, whatever daemon
+// is found then. It is never closed.
+void* cached_library = nullptr;
+
+bool FileExists(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0;
+}
+
+// Binds `kindValue` with the cached handle, opening `library` first when
+// nothing is cached yet. A failed open leaves the cache empty so that the next
+// detection tries again.
+int Bind(int kindValue, const char* library, int mode, int* kind, void** handle) {
+  if (cached_library == nullptr) cached_library = dlopen(library, mode);
+  if (cached_library == nullptr) return -1;
+  *handle = cached_library;
+  *kind = kindValue;
+  return 0;
+}
+
+int DetectClient(int* kind, void** handle) {
+  if (kind == nullptr || handle == nullptr) return -1;
+  *kind = CIMOM_NONE;
+  // The zor daemon wins whenever its file exists, even when its client cannot
+  // be opened: SFCB is chosen only when there is no zor daemon file at all.
+  if (FileExists(kZorDaemon)) return Bind(CIMOM_ZOR, kZorClientLibrary, kZorLoadMode, kind, handle);
+  if (!FileExists(kSfcbDaemon)) return -1;
+  return Bind(CIMOM_SFCB, kSfcbClientLibrary, kSfcbLoadMode, kind, handle);
+}
+
+}  // namespace
+}  // namespace halvet::cimom
+
+extern "C" HALVET_EXPORT int get_cimom_interface(int* kind, void** handle) {
+  return halvet::cimom::DetectClient(kind, handle);
+}

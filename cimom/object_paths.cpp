@@ -1,0 +1,88 @@
+// Object path services of the client library: comparing two paths and parsing
+// the text form of a path.
+#include <strings.h>
+
+#include "cimom/client_library.h"
+#include "halvet/cimom.h"
+
+namespace halvet::cimom {
+namespace {
+
+constexpr const char kInternalError[] = "Internal Error";
+constexpr const char kInvalidPathText[] = "Invalid objectPath string";
+
+// The text of a broker string, "" when there is none. The string is the
+// broker's; it is not released here.
+const char* TextOf(const CMPIString* text) {
+  if (text == nullptr || text->ft == nullptr) return "";
+  const char* chars = text->ft->getCharPtr(text, nullptr);
+  return chars != nullptr ? chars : "";
+}
+
+bool SameNameSpaceAndClass(const CMPIObjectPath* a, const CMPIObjectPath* b) {
+  if (strcasecmp(TextOf(a->ft->getNameSpace(a, nullptr)),
+                 TextOf(b->ft->getNameSpace(b, nullptr))) != 0) {
+    return false;
+  }
+  return strcasecmp(TextOf(a->ft->getClassName(a, nullptr)),
+                    TextOf(b->ft->getClassName(b, nullptr))) == 0;
+}
+
+// Paths are never reported equal unless the client library confirms it; the
+// key comparison is the client's.
+int Compare(const CMPIObjectPath* a, const CMPIObjectPath* b) {
+  if (a == nullptr || b == nullptr || a->ft == nullptr || b->ft == nullptr) return 1;
+  if (!SameNameSpaceAndClass(a, b)) return 1;
+  const char* symbol = nullptr;
+  if (g_interface == CIMOM_ZOR) symbol = kZorCompare;
+  if (g_interface == CIMOM_SFCB) symbol = kSfcbCompare;
+  if (symbol == nullptr) return 1;
+  auto compare = LookUp<ObjectPathCompareFunction>(g_handle, symbol);
+  return compare != nullptr ? compare(a, b) : 1;
+}
+
+CMPIObjectPath* ParseWithZor(const char* text, char** message) {
+  if (text == nullptr || message == nullptr) return nullptr;
+  auto newString = LookUp<ZorNewStringFunction>(g_handle, kZorNewString);
+  auto toPath = LookUp<ZorStringToPathFunction>(g_handle, kZorStringToPath);
+  if (newString == nullptr || toPath == nullptr) return nullptr;
+  CMPIStatus status = {CMPI_RC_OK, nullptr};
+  // The intermediate string is left to the broker's request memory.
+  void* handle = newString(text, &status);
+  if (status.rc != CMPI_RC_OK) {
+    *message = const_cast<char*>(kInternalError);
+    return nullptr;
+  }
+  status = {CMPI_RC_OK, nullptr};
+  CMPIObjectPath* path = toPath(handle, &status);
+  if (status.rc != CMPI_RC_OK) {
+    *message = const_cast<char*>(kInvalidPathText);
+    return nullptr;
+  }
+  return path;
+}
+
+CMPIObjectPath* ParseWithSfcb(const char* text, char** message) {
+  // A missing text is refused here rather than handed to the client.
+  if (text == nullptr) return nullptr;
+  auto parse = LookUp<SfcbGetObjectPathFunction>(g_handle, kSfcbGetObjectPath);
+  return parse != nullptr ? parse(text, message) : nullptr;
+}
+
+CMPIObjectPath* Parse(const char* text, char** message) {
+  if (g_interface == CIMOM_SFCB) return ParseWithSfcb(text, message);
+  if (g_interface == CIMOM_ZOR) return ParseWithZor(text, message);
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace halvet::cimom
+
+extern "C" HALVET_EXPORT int CompareObjectPath(const CMPIObjectPath* a, const CMPIObjectPath* b) {
+  return halvet::cimom::Compare(a, b);
+}
+
+extern "C" HALVET_EXPORT CMPIObjectPath* ConvertStringToObjectPath(const char* text,
+                                                                   char** message) {
+  return halvet::cimom::Parse(text, message);
+}

@@ -1,0 +1,56 @@
+// Lookups in the global definition table: the entry of a class, and copying
+// an entry's properties into a request.
+#include <cstring>
+
+#include "halvet/definitions.h"
+#include "provider/support/text.h"
+
+namespace halvet::definitions {
+namespace {
+
+constexpr const char kTooManyProperties[] = "Maximum property count reached";
+
+int FindClass(const char* className) {
+  if (className == nullptr || g_Association_Count < 1 || g_Association == nullptr) return -1;
+  int found = -1;
+  // The last matching entry wins.
+  for (int i = 0; i < g_Association_Count; ++i) {
+    const char* entryClass = g_Association[i].ClassName;
+    if (entryClass[0] == '\0') continue;
+    if (EqualsNoCase(className, entryClass)) found = i;
+  }
+  return found;
+}
+
+int CopyProperties(AssocRequest* request, int index) {
+  // Callers must pass a valid index; an invalid one is refused rather than
+  // read out of bounds.
+  if (request == nullptr || g_Association == nullptr || index < 0 ||
+      index >= g_Association_Count) {
+    return -1;
+  }
+  const AssociationEntry& entry = g_Association[index];
+  if (entry.PropertyCount >= HALVET_PROPERTY_SLOTS) {
+    request->errorCode = CMPI_RC_ERR_FAILED;
+    request->errorMessage = kTooManyProperties;
+    return -1;
+  }
+  const int count = entry.Properties != nullptr && entry.PropertyCount > 0 ? entry.PropertyCount : 0;
+  if (count > 0) {
+    std::memcpy(request->properties, entry.Properties,
+                static_cast<std::size_t>(count) * sizeof(PropertySlot));
+  }
+  request->propertyCount = count;
+  return 0;
+}
+
+}  // namespace
+}  // namespace halvet::definitions
+
+extern "C" HALVET_EXPORT int Map_Class(const char* className) {
+  return halvet::definitions::FindClass(className);
+}
+
+extern "C" HALVET_EXPORT int GetCurrentPropertyList(AssocRequest* request, int index) {
+  return halvet::definitions::CopyProperties(request, index);
+}

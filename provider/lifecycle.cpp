@@ -1,0 +1,44 @@
+// Start-up and clean-up of the provider: the plugin table, the helper
+// library's function table and the global definition table.
+#include "halvet/definitions.h"
+#include "halvet/plugins.h"
+#include "halvet/provider.h"
+#include "provider/globals.h"
+
+namespace halvet::frame {
+namespace {
+
+int Cache() {
+  // Both results are ignored: a failed plugin load leaves the table empty and
+  // the next factory call tries again.
+  LoadPlugins(&g_Plugins);
+  Get_Function_Pointer(g_fp);
+  return 0;
+}
+
+CMPIStatus CleanUpInstanceInterface() {
+  if (g_Plugins != nullptr) UnloadPlugins(&g_Plugins);
+  return {CMPI_RC_OK, nullptr};
+}
+
+CMPIStatus CleanUpAssociationInterface() {
+  if (g_Association != nullptr) freeGlobalStructure(&g_Association);
+  if (g_Plugins != nullptr) UnloadPlugins(&g_Plugins);
+  return {CMPI_RC_OK, nullptr};
+}
+
+}  // namespace
+}  // namespace halvet::frame
+
+extern "C" HALVET_EXPORT int CacheINI(void) { return halvet::frame::Cache(); }
+
+extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderCleanup(CMPIInstanceMI* /*mi*/,
+                                                                      const CMPIContext* /*ctx*/,
+                                                                      CMPIBoolean /*terminating*/) {
+  return halvet::frame::CleanUpInstanceInterface();
+}
+
+extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderAssociationCleanup(
+    CMPIAssociationMI* /*mi*/, const CMPIContext* /*ctx*/, CMPIBoolean /*terminating*/) {
+  return halvet::frame::CleanUpAssociationInterface();
+}

@@ -1,0 +1,97 @@
+// Create, modify, delete and query: each request goes to its OEM hook first,
+// and to the provider's own code only when the hook declines it (rc 7).
+#include "halvet/provider.h"
+#include "halvet/subscriptions.h"
+#include "platform/oemhelper/include/OEMProviderHelper.h"
+#include "provider/globals.h"
+
+namespace halvet::frame {
+namespace {
+
+constexpr const char kNotSupported[] = "CIM_ERR_NOT_SUPPORTED";
+
+// rc 7 is the hook's way of saying that it did not handle the request; any
+// other answer, rc 0 included, is final.
+bool Declined(const CMPIStatus& status) { return status.rc == CMPI_RC_ERR_NOT_SUPPORTED; }
+
+CMPIStatus Create(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                  const CMPIObjectPath* op, const CMPIInstance* inst) {
+  const CMPIBroker* broker = _broker;
+  CMPIStatus status = PH_OEM_CreateInstance_Association(mi, ctx, rslt, op, inst, broker);
+  if (!Declined(status)) return status;
+  status = CreateInstance_Association(mi, ctx, rslt, op, inst, broker);
+  // Only a create the provider itself made delivers the client's path.
+  if (status.rc == CMPI_RC_OK && rslt != nullptr && rslt->ft != nullptr) {
+    rslt->ft->returnObjectPath(rslt, op);
+    rslt->ft->returnDone(rslt);
+  }
+  return status;
+}
+
+CMPIStatus Modify(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                  const CMPIObjectPath* op, const CMPIInstance* inst, const char** properties) {
+  const CMPIBroker* broker = _broker;
+  CMPIStatus status =
+      PH_OEM_SetInstance_Association(mi, ctx, rslt, op, inst, properties, broker);
+  if (!Declined(status)) return status;
+  return SetInstance_Association(mi, ctx, rslt, op, inst, properties, broker);
+}
+
+CMPIStatus Delete(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                  const CMPIObjectPath* op) {
+  const CMPIBroker* broker = _broker;
+  CMPIStatus status = PH_OEM_DeleteInstance_Association(mi, ctx, rslt, op, broker);
+  if (!Declined(status)) return status;
+  return DeleteInstance_Association(mi, ctx, rslt, op, broker);
+}
+
+CMPIStatus Query(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                 const CMPIObjectPath* op, const char* query, const char* lang) {
+  const CMPIBroker* broker = _broker;
+  CMPIStatus status = PH_OEM_ExecQuery_Association(mi, ctx, rslt, op, query, lang, broker);
+  if (!Declined(status)) return status;
+  return ExecQuery_Association(mi, ctx, rslt, op, query, lang, broker);
+}
+
+// The provider answers no query itself; the object manager then serves it
+// from the enumerations.
+CMPIStatus NoQuery(const CMPIBroker* broker) {
+  CMPIString* message = nullptr;
+  if (broker != nullptr && broker->eft != nullptr) {
+    message = broker->eft->newString(broker, kNotSupported, nullptr);
+  }
+  return {CMPI_RC_ERR_NOT_SUPPORTED, message};
+}
+
+}  // namespace
+}  // namespace halvet::frame
+
+extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderCreateInstance(
+    CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
+    const CMPIInstance* inst) {
+  return halvet::frame::Create(mi, ctx, rslt, op, inst);
+}
+
+extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderModifyInstance(
+    CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
+    const CMPIInstance* inst, const char** properties) {
+  return halvet::frame::Modify(mi, ctx, rslt, op, inst, properties);
+}
+
+extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderDeleteInstance(
+    CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op) {
+  return halvet::frame::Delete(mi, ctx, rslt, op);
+}
+
+extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderExecQuery(
+    CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
+    const char* query, const char* lang) {
+  return halvet::frame::Query(mi, ctx, rslt, op, query, lang);
+}
+
+extern "C" HALVET_EXPORT CMPIStatus ExecQuery_Association(
+    CMPIInstanceMI* /*mi*/, const CMPIContext* /*ctx*/, const CMPIResult* /*rslt*/,
+    const CMPIObjectPath* /*op*/, const char* /*query*/, const char* /*lang*/,
+    const CMPIBroker* broker) {
+  return halvet::frame::NoQuery(broker);
+}

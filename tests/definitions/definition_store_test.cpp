@@ -1,0 +1,231 @@
+// Building the global definition table from a fixture database through the
+// helper library, releasing it and building it again.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "halvet/cimom.h"
+#include "halvet/definitions.h"
+#include "scenario/build_paths.h"
+#include "scenario/database.h"
+#include "scenario/isolated.h"
+#include "scenario/temp_dir.h"
+
+namespace {
+
+using halvet::scenario::Output;
+using halvet::scenario::RunIsolated;
+using halvet::scenario::ScenarioFiles;
+
+constexpr const char kSchema[] = R"sql(
+CREATE TABLE association (
+  ClassName TEXT NOT NULL, NameSpace TEXT, LeftClass TEXT, RightClass TEXT,
+  PropertyNames TEXT, PropertyTypes TEXT, StaticLeftClasses TEXT, StaticRightClasses TEXT,
+  DynamicLeftClassList TEXT, DynamicRightClassList TEXT, StaticInstanceSource TEXT);
+)sql";
+
+// Five definitions: a full one, the same class again in other letter case, one
+// without properties, one with 14 and one with 15 properties.
+constexpr const char kDefinitions[] = R"sql(
+INSERT INTO association VALUES ('Halvet_FanSensor', 'root/cimv2', 'CIM_Fan', 'CIM_Sensor',
+  '["Antecedent", "Dependent", "Label", "Odd"]', '["REF", "ref", "string", "uint8"]',
+  '["CIM_Fan"]', '["CIM_Sensor", "CIM_NumericSensor"]',
+  '["CIM_Fan;CIM_PowerSupply", "CIM_Chassis"]', '["CIM_Sensor", "CIM_NumericSensor;CIM_Sensor"]',
+  'fan_sensor_rows');
+INSERT INTO association VALUES ('HALVET_FANSENSOR', 'root/cimv2', 'CIM_Fan', 'CIM_Sensor',
+  '["Antecedent", "Dependent"]', '["REF", "REF"]', NULL, NULL, '["CIM_Fan"]', '["CIM_Sensor"]',
+  NULL);
+INSERT INTO association VALUES ('Halvet_Bare', 'root/interop', 'CIM_A', 'CIM_B',
+  NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO association VALUES ('Halvet_Fourteen', 'root/cimv2', 'CIM_A', 'CIM_B',
+  '["P1","P2","P3","P4","P5","P6","P7","P8","P9","P10","P11","P12","P13","P14"]',
+  '["REF","REF","uint16","uint32","uint64","string","dateTime","uint16A","stringA","boolean",
+    "string","string","string","string"]',
+  NULL, NULL, '["CIM_A"]', '["CIM_B"]', NULL);
+INSERT INTO association VALUES ('Halvet_Fifteen', 'root/cimv2', 'CIM_A', 'CIM_B',
+  '["P1","P2","P3","P4","P5","P6","P7","P8","P9","P10","P11","P12","P13","P14","P15"]',
+  '["REF","REF","string","string","string","string","string","string","string","string",
+    "string","string","string","string","string"]',
+  NULL, NULL, '["CIM_A"]', '["CIM_B"]', NULL);
+)sql";
+
+// A database file of the given SQL text in its own directory.
+class FixtureDatabase {
+ public:
+  explicit FixtureDatabase(const std::string& sql) {
+    std::string error;
+    path_ = dir_.File("association.db");
+    ok_ = dir_.ok() && halvet::scenario::BuildDatabase(path_, sql, &error);
+    error_ = dir_.ok() ? error : dir_.error();
+  }
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+  // Runs more SQL on the same file (the one the scenario binds).
+  bool Run(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    bool done = sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
+                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+  }
+
+ private:
+  halvet::scenario::TempDir dir_;
+  std::string path_;
+  std::string error_;
+  bool ok_ = false;
+};
+
+ScenarioFiles WithDatabase(const FixtureDatabase& database) {
+  ScenarioFiles files;
+  files.associationDatabase = database.path();
+  return files;
+}
+
+std::string TextOr(const char* text) { return text != nullptr ? text : "<null>"; }
+
+TEST(DefinitionStore, BuildsOneEntryPerRowInRowOrder) {
+  FixtureDatabase database(std::string(kSchema) + kDefinitions);
+  ASSERT_TRUE(database.ok()) << database.error();
+  auto result = RunIsolated(WithDatabase(database), [](Output& out) {
+    if (!out.CheckEqual("build", GetGlobalStructure(&g_Association), 0)) return 1;
+    if (!out.CheckEqual("entries", g_Association_Count, 5)) return 1;
+    const AssociationEntry& full = g_Association[0];
+    out.CheckEqual("ClassName", full.ClassName, "Halvet_FanSensor");
+    out.CheckEqual("NameSpace", full.NameSpace, "root/cimv2");
+    out.CheckEqual("LeftClass", full.LeftClass, "CIM_Fan");
+    out.CheckEqual("RightClass", full.RightClass, "CIM_Sensor");
+    out.CheckEqual("StaticInstanceSource", full.StaticInstanceSource, "fan_sensor_rows");
+    if (out.CheckEqual("PropertyCount", full.PropertyCount, 4)) {
+      out.CheckEqual("property 0", full.Properties[0].name, "Antecedent");
+      out.CheckEqual("type 0", full.Properties[0].data.type, CMPI_ref);
+      out.CheckEqual("type 1 (any letter case)", full.Properties[1].data.type, CMPI_ref);
+      out.CheckEqual("type 2", full.Properties[2].data.type, CMPI_string);
+      out.CheckEqual("unknown type", full.Properties[3].data.type, 0);
+      out.CheckEqual("state", full.Properties[2].data.state, 0);
+      out.CheckEqual("value", static_cast<long long>(full.Properties[2].data.value.uint64), 0);
+    }
+    if (out.CheckEqual("StaticRightCount", full.StaticRightCount, 2)) {
+      out.CheckEqual("static right 1", TextOr(full.StaticRightClasses[1]), "CIM_NumericSensor");
+    }
+    out.CheckEqual("StaticLeftCount", full.StaticLeftCount, 1);
+    if (out.CheckEqual("DynamicLeftCount", full.DynamicLeftCount, 2) &&
+        out.CheckEqual("DynamicRightCount", full.DynamicRightCount, 2)) {
+      out.CheckEqual("left rule 0", TextOr(full.DynamicLeftClassList[0]),
+                     "CIM_Fan;CIM_PowerSupply");
+      out.CheckEqual("right rule 1", TextOr(full.DynamicRightClassList[1]),
+                     "CIM_NumericSensor;CIM_Sensor");
+    }
+    const AssociationEntry& bare = g_Association[2];
+    out.CheckEqual("bare NameSpace", bare.NameSpace, "root/interop");
+    out.CheckEqual("bare PropertyCount", bare.PropertyCount, 0);
+    out.Check(bare.Properties == nullptr, "no slots without properties");
+    out.CheckEqual("bare StaticInstanceSource", bare.StaticInstanceSource, "");
+
+    out.CheckEqual("Map_Class last match", Map_Class("Halvet_FanSensor"), 1);
+    out.CheckEqual("Map_Class other case", Map_Class("halvet_bare"), 2);
+    out.CheckEqual("Map_Class unknown", Map_Class("Halvet_None"), -1);
+
+    AssocRequest request{};
+    out.CheckEqual("14 properties copied", GetCurrentPropertyList(&request, Map_Class("Halvet_Fourteen")), 0);
+    out.CheckEqual("14 slots", request.propertyCount, 14);
+    out.CheckEqual("slot 13", request.properties[13].name, "P14");
+    out.CheckEqual("slot 8 type", request.properties[8].data.type, CMPI_stringA);
+    AssocRequest refused{};
+    out.CheckEqual("15 properties refused", GetCurrentPropertyList(&refused, Map_Class("Halvet_Fifteen")), -1);
+    out.CheckEqual("refusal code", refused.errorCode, CMPI_RC_ERR_FAILED);
+    out.CheckEqual("refusal text", TextOr(refused.errorMessage), "Maximum property count reached");
+    out.CheckEqual("nothing copied", refused.propertyCount, 0);
+
+    freeGlobalStructure(&g_Association);
+    out.Check(g_Association == nullptr, "released table is gone");
+    out.CheckEqual("Map_Class after release", Map_Class("Halvet_Bare"), -1);
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+TEST(DefinitionStore, ABuiltTableIsKeptUntilReleasedThenReadAgain) {
+  FixtureDatabase database(std::string(kSchema) + kDefinitions);
+  ASSERT_TRUE(database.ok()) << database.error();
+  auto result = RunIsolated(WithDatabase(database), [&](Output& out) {
+    if (!out.CheckEqual("build", GetGlobalStructure(&g_Association), 0)) return 1;
+    AssociationEntry* built = g_Association;
+    if (!database.Run("INSERT INTO association (ClassName) VALUES ('Halvet_Later');")) {
+      out.Line("cannot add a row");
+      return 1;
+    }
+    out.CheckEqual("second build", GetGlobalStructure(&g_Association), 0);
+    out.Check(g_Association == built, "the built table is kept");
+    out.CheckEqual("entries of the kept table", g_Association_Count, 5);
+    out.CheckEqual("new row not read", Map_Class("Halvet_Later"), -1);
+
+    freeGlobalStructure(&g_Association);
+    freeGlobalStructure(&g_Association);  // a second release does nothing
+    out.CheckEqual("rebuild", GetGlobalStructure(&g_Association), 0);
+    out.CheckEqual("entries after rebuild", g_Association_Count, 6);
+    out.CheckEqual("new row read", Map_Class("Halvet_Later"), 5);
+    freeGlobalStructure(&g_Association);
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+struct FailureCase {
+  const char* label;
+  const char* sql;  // nullptr: no database file at all
+};
+
+class DefinitionStoreFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(DefinitionStoreFailure, LeavesNoTable) {
+  std::optional<FixtureDatabase> database;
+  ScenarioFiles files;
+  if (GetParam().sql != nullptr) {
+    database.emplace(GetParam().sql);
+    ASSERT_TRUE(database->ok()) << database->error();
+    files = WithDatabase(*database);
+  }
+  auto result = RunIsolated(files, [](Output& out) {
+    out.CheckEqual("build", GetGlobalStructure(&g_Association), -1);
+    out.Check(g_Association == nullptr, "no table");
+    out.CheckEqual("entries", g_Association_Count, 0);
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, DefinitionStoreFailure,
+    testing::Values(
+        FailureCase{"NoDatabase", nullptr},
+        FailureCase{"NoRows", kSchema},
+        FailureCase{"NoAssociationTable", "CREATE TABLE plugins (ClassName TEXT);"},
+        FailureCase{"MalformedList",
+                    "CREATE TABLE association (ClassName TEXT, PropertyNames TEXT, "
+                    "PropertyTypes TEXT); INSERT INTO association VALUES ('Halvet_A', "
+                    "'Antecedent', 'REF');"}),
+    [](const testing::TestParamInfo<FailureCase>& param) { return param.param.label; });
+
+TEST(DefinitionStore, BuildingBindsTheObjectManagerClient) {
+  if (halvet::scenario::ZorClientStandIn().empty()) GTEST_SKIP() << "no zor client in this build";
+  FixtureDatabase database(std::string(kSchema) + kDefinitions);
+  ASSERT_TRUE(database.ok()) << database.error();
+  ScenarioFiles files = WithDatabase(database);
+  files.zordPresent = true;
+  files.zorClientLibrary = halvet::scenario::ZorClientStandIn();
+  auto result = RunIsolated(files, [](Output& out) {
+    out.CheckEqual("kind before", g_interface, CIMOM_NONE);
+    out.CheckEqual("build", GetGlobalStructure(&g_Association), 0);
+    out.CheckEqual("kind after", g_interface, CIMOM_ZOR);
+    out.Check(g_handle != nullptr, "client handle");
+    freeGlobalStructure(&g_Association);
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+}  // namespace
