@@ -1,0 +1,202 @@
+// The repository: classes with their hierarchy and keys, stored instances,
+// and the views enumerations and property lists make of them.
+#include <stdexcept>
+
+#include "internal.h"
+
+namespace testcimom::detail {
+namespace {
+
+bool Contains(const std::vector<std::string>& names, std::string_view name) {
+  for (const auto& n : names) {
+    if (SameName(n, name)) return true;
+  }
+  return false;
+}
+
+std::string DefaultNamespace(const std::string& ns) { return ns.empty() ? "root/cimv2" : ns; }
+
+}  // namespace
+
+void Repository::AddClass(ClassDef def) {
+  def.nameSpace = DefaultNamespace(def.nameSpace);
+  if (def.name.empty()) throw std::invalid_argument("class without a name");
+  if (FindClass(def.nameSpace, def.name))
+    throw std::invalid_argument("class " + def.name + " exists already in " + def.nameSpace);
+  if (!def.superClass.empty() && !FindClass(def.nameSpace, def.superClass))
+    throw std::invalid_argument("class " + def.name + ": unknown superclass " + def.superClass +
+                                " in " + def.nameSpace);
+  classes_.push_back(std::move(def));
+}
+
+void Repository::AddInstance(Instance instance) {
+  instance.path.nameSpace = DefaultNamespace(instance.path.nameSpace);
+  const Path& given = instance.path;
+  if (!FindClass(given.nameSpace, given.className))
+    throw std::invalid_argument("instance of unknown class " + given.className + " in " +
+                                given.nameSpace);
+  // Keys given in the path are properties too.
+  for (const auto& key : given.keys) {
+    if (!instance.Get(key.name)) instance.properties.push_back(key);
+  }
+  for (const auto& key : KeyNames(given.nameSpace, given.className)) {
+    if (!instance.Get(key) && !given.Key(key))
+      throw std::invalid_argument("instance of " + given.className + " lacks key property " + key);
+  }
+  Path path = PathOf(instance);
+  if (FindInstance(path)) throw std::invalid_argument("instance " + ToText(path) + " exists already");
+  instance.path = std::move(path);
+  instances_.push_back(std::move(instance));
+}
+
+const ClassDef* Repository::FindClass(std::string_view ns, std::string_view name) const {
+  for (const auto& c : classes_) {
+    if (SameName(c.name, name) && SameName(c.nameSpace, ns)) return &c;
+  }
+  return nullptr;
+}
+
+bool Repository::HasNamespace(std::string_view ns) const {
+  for (const auto& c : classes_) {
+    if (SameName(c.nameSpace, ns)) return true;
+  }
+  return false;
+}
+
+std::vector<ClassDef> Repository::Classes(std::string_view ns) const {
+  std::vector<ClassDef> out;
+  for (const auto& c : classes_) {
+    if (SameName(c.nameSpace, ns)) out.push_back(c);
+  }
+  return out;
+}
+
+bool Repository::IsA(std::string_view ns, std::string_view name, std::string_view ancestor) const {
+  // The hierarchy is acyclic: a superclass must exist before its subclass.
+  const ClassDef* c = FindClass(ns, name);
+  if (!c) return SameName(name, ancestor);
+  while (c) {
+    if (SameName(c->name, ancestor)) return true;
+    c = c->superClass.empty() ? nullptr : FindClass(ns, c->superClass);
+  }
+  return false;
+}
+
+std::vector<std::string> Repository::Descendants(std::string_view ns, std::string_view name) const {
+  std::vector<std::string> out;
+  if (!FindClass(ns, name)) return out;
+  for (const auto& c : classes_) {
+    if (SameName(c.nameSpace, ns) && !SameName(c.name, name) && IsA(ns, c.name, name))
+      out.push_back(c.name);
+  }
+  return out;
+}
+
+std::vector<std::string> Repository::KeyNames(std::string_view ns, std::string_view name) const {
+  std::vector<const ClassDef*> chain;
+  for (const ClassDef* c = FindClass(ns, name); c;
+       c = c->superClass.empty() ? nullptr : FindClass(ns, c->superClass))
+    chain.push_back(c);
+  std::vector<std::string> keys;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    for (const auto& k : (*it)->keys) {
+      if (!Contains(keys, k)) keys.push_back(k);
+    }
+  }
+  return keys;
+}
+
+std::vector<std::string> Repository::DeclaredUpTo(std::string_view ns, std::string_view name) const {
+  std::vector<std::string> out;
+  for (const ClassDef* c = FindClass(ns, name); c;
+       c = c->superClass.empty() ? nullptr : FindClass(ns, c->superClass)) {
+    out.insert(out.end(), c->properties.begin(), c->properties.end());
+    out.insert(out.end(), c->keys.begin(), c->keys.end());
+  }
+  return out;
+}
+
+Path Repository::PathOf(const Instance& instance) const {
+  Path path;
+  path.nameSpace = instance.path.nameSpace;
+  path.className = instance.path.className;
+  path.host = instance.path.host;
+  auto keyNames = KeyNames(path.nameSpace, path.className);
+  if (!keyNames.empty()) {
+    for (const auto& key : keyNames) {
+      if (const Value* v = instance.Get(key)) {
+        path.SetKey(key, *v);
+      } else if (const Value* k = instance.path.Key(key)) {
+        path.SetKey(key, *k);
+      }
+    }
+    return path;
+  }
+  path.keys = instance.path.keys;
+  for (const auto& p : instance.properties) {
+    if (p.value.type == CMPI_ref && !p.value.null && !path.Key(p.name)) path.SetKey(p.name, p.value);
+  }
+  return path;
+}
+
+const Instance* Repository::FindInstance(const Path& path) const {
+  for (const auto& i : instances_) {
+    if (i.path == path) return &i;
+  }
+  return nullptr;
+}
+
+Instance* Repository::FindInstance(const Path& path) {
+  for (auto& i : instances_) {
+    if (i.path == path) return &i;
+  }
+  return nullptr;
+}
+
+bool Repository::RemoveInstance(const Path& path) {
+  for (auto it = instances_.begin(); it != instances_.end(); ++it) {
+    if (it->path == path) {
+      instances_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<const Instance*> Repository::InstancesOf(std::string_view ns, std::string_view name) const {
+  std::vector<const Instance*> out;
+  for (const auto& i : instances_) {
+    if (SameName(i.path.nameSpace, ns) && IsA(ns, i.path.className, name)) out.push_back(&i);
+  }
+  return out;
+}
+
+Instance Repository::ViewAs(const Instance& stored, std::string_view asClass, bool deep) const {
+  const std::string& ns = stored.path.nameSpace;
+  if (deep || SameName(stored.path.className, asClass)) return stored;
+  // What the classes between asClass (exclusive) and the instance's own
+  // class (inclusive) declare; whatever asClass's own line declares stays.
+  std::vector<std::string> added;
+  for (const ClassDef* c = FindClass(ns, stored.path.className); c && !SameName(c->name, asClass);
+       c = c->superClass.empty() ? nullptr : FindClass(ns, c->superClass)) {
+    added.insert(added.end(), c->properties.begin(), c->properties.end());
+  }
+  std::vector<std::string> known = DeclaredUpTo(ns, asClass);
+  Instance view;
+  view.path = stored.path;
+  for (const auto& p : stored.properties) {
+    bool keep = !Contains(added, p.name) || Contains(known, p.name) || stored.path.Key(p.name);
+    if (keep) view.properties.push_back(p);
+  }
+  return view;
+}
+
+void Repository::ApplyPropertyList(Instance& instance, const std::vector<std::string>& list) const {
+  std::vector<Property> kept;
+  for (auto& p : instance.properties) {
+    if (Contains(list, p.name) || instance.path.Key(p.name)) kept.push_back(std::move(p));
+  }
+  instance.properties = std::move(kept);
+}
+
+}  // namespace testcimom::detail
