@@ -1,0 +1,52 @@
+// The provider's own deleteInstance: removes a subscription from the store
+// that holds it (a CIM-XML record, or the IPMI alert entries, which become free).
+#include "halvet/subscriptions.h"
+#include "provider/support/text.h"
+#include "subscriptions/class_names.h"
+#include "subscriptions/cmpi_access.h"
+#include "subscriptions/messages.h"
+#include "subscriptions/names.h"
+#include "subscriptions/subscription_path.h"
+
+namespace halvet::subscriptions {
+namespace {
+
+CMPIStatus Delete(const CMPIBroker* broker, const CMPIContext* ctx, const CMPIObjectPath* op) {
+  CMPIStatus failure{};
+  if (!CheckSubscriptionClass(broker, op, messages::kDeleteNotSupported, failure)) return failure;
+  SubscriptionKeys keys;
+  if (!ReadSubscriptionKeys(broker, op, keys, failure)) return failure;
+
+  CMPIStatus fetched{};
+  if (!FetchSubscription(broker, ctx, op, fetched)) {
+    return Answer(broker, CMPI_RC_ERR_FAILED, messages::kDeleteNotFound);
+  }
+
+  SubscriptionNames names;
+  if (!ReadSubscriptionNames(broker, keys, names, failure)) return failure;
+
+  // Unlike modify, delete finds a CIM-XML handler in any letter case.
+  if (EqualsNoCase(View(names.handlerClass), kCimxmlHandlerClass)) {
+    if (Delete_SubscriptionCIMXML(names.filterName, names.handlerName) != 0) {
+      return Answer(broker, CMPI_RC_ERR_FAILED, messages::kDeleteCimxmlFailed);
+    }
+    return {CMPI_RC_OK, nullptr};
+  }
+  HandlerNumbers numbers = ReadHandlerNumbers(names.handlerName);
+  if (Delete_SubscriptionIPMI(ReadPolicyNumber(names.filterName), numbers.channel,
+                              numbers.destination) != 0) {
+    return Answer(broker, CMPI_RC_ERR_FAILED, messages::kDeleteIpmiFailed);
+  }
+  return {CMPI_RC_OK, nullptr};
+}
+
+}  // namespace
+}  // namespace halvet::subscriptions
+
+extern "C" HALVET_EXPORT CMPIStatus DeleteInstance_Association(CMPIInstanceMI* /*mi*/,
+                                                               const CMPIContext* ctx,
+                                                               const CMPIResult* /*rslt*/,
+                                                               const CMPIObjectPath* op,
+                                                               const CMPIBroker* broker) {
+  return halvet::subscriptions::Delete(broker, ctx, op);
+}
