@@ -99,6 +99,10 @@ using halvet::subscriptions::WriteEntry;
 extern "C" HALVET_EXPORT int Create_IndicationSubscriptionIPMI(unsigned char filterNumber,
                                                                int state, unsigned char channel,
                                                                unsigned char destination) {
+  // Channel 0 with destination 0 gives an entry whose bytes 1 and 2 are zero:
+  // it reads as free, the next create overwrites it and no modify or delete
+  // finds it again. Such a subscription is refused before anything is written.
+  if ((channel & 0x0F) == 0 && (destination & 0x0F) == 0) return -1;
   IpmiSession session;
   unsigned char filter[IPMI_PEF_ENTRY_SIZE] = {};
   AlertTable table;

@@ -191,6 +191,15 @@ const std::vector<CreateFailure>& CreateFailures() {
              DefaultIpmiState() + "alert 2 28 92 00\nalert 3 38 93 00\nalert 4 48 94 01\n";
        },
        {CMPI_RC_ERR_FAILED, kIpmiFailed}},
+      // Numbers that cannot be read count as 0 (a prefix of five characters does
+      // not fit the pattern); channel 0 with destination 0 would give an entry
+      // that reads as free, lost to the next create, so it is refused.
+      {"IpmiHandlerNameUnreadable",
+       [](CaseSetup& s) { s.subscription.handlerName = Value::String("snmpv:0a:2"); },
+       {CMPI_RC_ERR_FAILED, kIpmiFailed}},
+      {"IpmiHandlerChannelAndDestinationZero",
+       [](CaseSetup& s) { s.subscription.handlerName = Value::String("snmp:00:0"); },
+       {CMPI_RC_ERR_FAILED, kIpmiFailed}},
       {"IpmiAlertTableEmpty",
        [](CaseSetup& s) {
          s.ipmiState = "pef 7 c0 01 53 00 ff ff ff ff ff ff ff 00 00 00 00 00 00 00 00 00\n";
@@ -327,15 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      "snmp:0a",
                                      "IndicationFilter:IPMIPEF-3-7",
                                      2,
-                                     {0x38, 0xA0, 0x00}},
-                      // Numbers that cannot be read count as 0 (a prefix of five characters
-                      // does not fit the pattern).
-                      IpmiCreateCase{"UnreadableHandlerName",
-                                     "CIM_ListenerDestinationSNMP",
-                                     "snmpv:0a:2",
-                                     "IndicationFilter:IPMIPEF-3-7",
-                                     2,
-                                     {0x38, 0x00, 0x00}}),
+                                     {0x38, 0xA0, 0x00}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CreateTest, TakesTheFirstFreeEntryAfterEntriesInUse) {
