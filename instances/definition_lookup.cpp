@@ -1,0 +1,42 @@
+// The definition query and the property-slot copy of the instance operations.
+#include "instances/definition_lookup.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "provider/support/text.h"
+
+namespace halvet::instances {
+
+bool WriteDefinitionQuery(const char* className, char (&query)[kQuerySize]) noexcept {
+  query[0] = '\0';
+  if (className == nullptr) return false;
+  try {
+    const std::string text =
+        "SELECT * FROM association WHERE ClassName = " + QuoteSqlLiteral(className);
+    if (text.size() >= kQuerySize) return false;
+    std::memcpy(query, text.c_str(), text.size() + 1);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CopyPropertySlots(const AssociationRow& row, AssocRequest* request) {
+  const int count = row.PropertyCount > 0 ? row.PropertyCount : 0;
+  if (count > HALVET_PROPERTY_SLOTS) return false;
+  for (int i = 0; i < count; ++i) {
+    PropertySlot& slot = request->properties[i];
+    const char* name = row.PropertyNames != nullptr ? row.PropertyNames[i] : nullptr;
+    const char* type = row.PropertyTypes != nullptr ? row.PropertyTypes[i] : nullptr;
+    CopyFixed(slot.name, name);
+    slot.data.type = static_cast<CMPIType>(GetCMPIDataType(type));
+    slot.data.state = 0;
+    std::memset(&slot.data.value, 0, sizeof slot.data.value);
+  }
+  request->propertyCount = count;
+  return true;
+}
+
+}  // namespace halvet::instances

@@ -1,0 +1,31 @@
+// What the three instance operations do before handing a request down: the
+// definition query for the requested class and the copy of the first row's
+// properties into the request's slots.
+#ifndef HALVET_INSTANCES_DEFINITION_LOOKUP_H
+#define HALVET_INSTANCES_DEFINITION_LOOKUP_H
+
+#include <cstddef>
+
+#include "halvet/definitions.h"
+#include "halvet/request.h"
+
+namespace halvet::instances {
+
+// Size of the query buffer of an instance operation.
+inline constexpr std::size_t kQuerySize = 2048;
+
+// Writes the select of every `association` row whose ClassName is `className`
+// (quoted as an SQL literal) into `query`. Returns false, leaving `query`
+// empty, when the query would not fit the buffer or cannot be made: a query
+// is refused, never cut.
+bool WriteDefinitionQuery(const char* className, char (&query)[kQuerySize]) noexcept;
+
+// Copies the properties of `row` into the request's slots, in row order (name
+// of at most 127 characters, CMPI type from the type name, value zero) and
+// sets propertyCount. A row with more properties than there are slots is
+// refused: nothing is copied and false is returned.
+bool CopyPropertySlots(const AssociationRow& row, AssocRequest* request);
+
+}  // namespace halvet::instances
+
+#endif

@@ -1,0 +1,124 @@
+// Enumeration of one dynamic association class: every pairing rule of the
+// first definition row is expanded into its left and right classes, the
+// instances of each class are enumerated, and every left array is paired with
+// every right array of the rule.
+#include <cmpidt.h>
+#include <cmpift.h>
+#include <cmpimacs.h>
+
+#include "halvet/definitions.h"
+#include "halvet/instances.h"
+#include "instances/cmpi_read.h"
+#include "instances/invocation_flags.h"
+#include "platform/providerhelper/include/ProviderHelper.h"
+#include "provider/support/class_list.h"
+#include "provider/support/cmpi_ref.h"
+
+namespace {
+
+using halvet::ClassListGuard;
+using halvet::Owned;
+using halvet::instances::CharsOf;
+using halvet::instances::DeepInheritanceScope;
+
+constexpr int kFailure = -1;
+constexpr int kStop = 2;
+
+int Fail(AssocRequest* request, const char* message) {
+  request->errorCode = CMPI_RC_ERR_FAILED;
+  request->errorMessage = message;
+  return kFailure;
+}
+
+// The instances of `className` in the namespace its class lives in, with the
+// client's property filter, enumerated with deep inheritance. An empty guard
+// when the class path cannot be made or the enumeration fails: the class is
+// then skipped. Nothing is cached: every call enumerates afresh.
+Owned<CMPIArray> EnumerateClass(AssocRequest* request, const char* className,
+                                CMPIUint32 savedFlags) {
+  if (className == nullptr) return {};
+  DeepInheritanceScope deep(request->context, savedFlags);
+  Owned<CMPIObjectPath> classPath(CMNewObjectPath(
+      request->broker, CPL_GetNameSpace(className), className, request->status));
+  if (!classPath.Usable()) return {};
+  Owned<CMPIArray> instances(
+      PH_GetInstArray(classPath.get(), request->broker, request->context, request->propertyList));
+  if (!instances.Usable()) return {};
+  return instances;
+}
+
+// Pairs every class of `left` with every class of `right`: 0, 2 stop, or the
+// failure value of CreateInstances (with the error pair set).
+int PairRule(AssocRequest* request, const ClassListGuard& left, const ClassListGuard& right,
+             CMPIUint32 savedFlags) {
+  for (int l = 0; l < left.count; ++l) {
+    const char* leftClass = left.list[l];
+    Owned<CMPIArray> leftArray = EnumerateClass(request, leftClass, savedFlags);
+    if (!leftArray) continue;
+    for (int r = 0; r < right.count; ++r) {
+      const char* rightClass = right.list[r];
+      Owned<CMPIArray> rightArray = EnumerateClass(request, rightClass, savedFlags);
+      if (!rightArray) continue;
+      const int rc =
+          CreateInstances(request, leftArray.get(), rightArray.get(), leftClass, rightClass);
+      if (rc == kStop) return kStop;
+      if (rc != 0) {
+        Fail(request, "Error in CreateInstances");
+        return rc;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Enumerates the association class of the first definition row and delivers
+// every accepted pair through ReturnDynamicInstance. Every class list and
+// instance array made here is released on every path. Failures of single
+// candidates (a class that cannot be enumerated, an unreadable right
+// instance) are passed over and leave the status at rc 0.
+int CreateDynamicInstances_Enumeration(AssocRequest* request) {
+  if (request == nullptr) return kFailure;
+  const char* nameSpace = CharsOf(
+      request->objectPath != nullptr ? CMGetNameSpace(request->objectPath, request->status)
+                                     : nullptr);
+  if (nameSpace == nullptr || nameSpace[0] == '\0') return kFailure;
+
+  const AssociationRow* row = request->records;
+  if (row == nullptr || row->DynamicLeftClassList == nullptr ||
+      row->DynamicRightClassList == nullptr || row->DynamicLeftCount <= 0) {
+    return Fail(request, "Invalid association record");
+  }
+
+  const CMPIUint32 savedFlags = halvet::instances::ReadInvocationFlags(request->context);
+  for (int k = 0; k < row->DynamicLeftCount; ++k) {
+    const char* leftText = row->DynamicLeftClassList[k];
+    // The rules are counted by the left list; a right list shorter than that
+    // has no entry k, which reads as a missing entry, never past its end.
+    const char* rightText = k < row->DynamicRightCount ? row->DynamicRightClassList[k] : nullptr;
+    if (leftText == nullptr || rightText == nullptr) {
+      return Fail(request, "Invalid association record in DB");
+    }
+    ClassListGuard left;
+    if (left.Split(leftText) != 0 || left.list == nullptr) {
+      return Fail(request, "GetIndexedClassCount failed for left class list");
+    }
+    ClassListGuard right;
+    if (right.Split(rightText) != 0 || right.list == nullptr) {
+      return Fail(request, "GetIndexedClassCount failed for right class list");
+    }
+    const int rc = PairRule(request, left, right, savedFlags);
+    if (rc != 0) return rc;
+  }
+
+  if (request->status != nullptr) {
+    request->status->rc = CMPI_RC_OK;
+    request->status->msg = nullptr;
+  }
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,159 @@
+// The three read operations of the instance interface: enumerate instance
+// names, enumerate instances and get instance of a dynamic association class.
+#include <cmpidt.h>
+#include <cmpift.h>
+#include <cmpimacs.h>
+
+#include "halvet/definitions.h"
+#include "halvet/instances.h"
+#include "halvet/provider.h"
+#include "instances/cmpi_read.h"
+#include "instances/definition_lookup.h"
+#include "platform/providerhelper/include/ProviderHelper.h"
+#include "provider/globals.h"
+
+namespace {
+
+using halvet::instances::CharsOf;
+using halvet::instances::kQuerySize;
+
+constexpr const char* kNameTooLong = "Association class name too long for the definition query";
+constexpr const char* kTooManyProperties = "Maximum property count reached";
+
+// The working state of one instance operation, on the call's stack: the
+// status the request's broker calls leave their rc in, the definition rows
+// (released exactly once, on every path), the query buffer and the request.
+class InstanceCall {
+ public:
+  InstanceCall(const CMPIContext* context, const CMPIResult* result, const CMPIObjectPath* path,
+               const char** properties, AssocOperation operation) {
+    request_.broker = _broker;
+    request_.context = context;
+    request_.result = result;
+    request_.objectPath = path;
+    request_.status = &status_;
+    request_.operation = static_cast<unsigned char>(operation);
+    request_.namesOnly = operation == ASSOC_OP_ENUM_INSTANCE_NAMES ? 1 : 0;
+    request_.matchPath = operation == ASSOC_OP_GET_INSTANCE ? 1 : 0;
+    request_.isAssociationCall = 0;
+    request_.propertyList = operation == ASSOC_OP_ENUM_INSTANCE_NAMES ? nullptr : properties;
+  }
+  InstanceCall(const InstanceCall&) = delete;
+  InstanceCall& operator=(const InstanceCall&) = delete;
+  ~InstanceCall() { ReleaseRows(); }
+
+  // Reads the definition rows of the requested class and fills the property
+  // slots from the first row. True when the request can be handed down; when
+  // false, either nothing is to be done (no class name, no row: rc as the
+  // broker left it) or the error pair says why the call is refused.
+  bool Prepare() {
+    const CMPIObjectPath* path = request_.objectPath;
+    if (path == nullptr || path->hdl == nullptr) return false;
+    const char* className = CharsOf(CMGetClassName(path, &status_));
+    if (status_.rc != CMPI_RC_OK || className == nullptr) return false;
+    if (!halvet::instances::WriteDefinitionQuery(className, query_)) {
+      return Refuse(kNameTooLong);
+    }
+    if (get_association_data(&request_.records, query_, &rowCount_) != 0) return false;
+    if (rowCount_ <= 0 || request_.records == nullptr) return false;
+    if (!halvet::instances::CopyPropertySlots(request_.records[0], &request_)) {
+      return Refuse(kTooManyProperties);
+    }
+    return true;
+  }
+
+  AssocRequest* request() { return &request_; }
+
+  // Completion of the two enumerations: the result is always closed, the
+  // rows released, and a recorded error pair becomes the status.
+  CMPIStatus FinishEnumeration() {
+    CMReturnDone(request_.result);
+    ReleaseRows();
+    if (request_.errorCode != 0 && request_.errorMessage != nullptr) {
+      status_.rc = static_cast<CMPIrc>(request_.errorCode);
+      status_.msg = CMNewString(request_.broker, request_.errorMessage, nullptr);
+    }
+    return status_;
+  }
+
+  // Completion of get instance: the status is what resolution left in it; the
+  // result is closed only when it says rc 0. A refusal by this front end is
+  // written into the status here, as resolution writes its own.
+  CMPIStatus FinishGetInstance() {
+    if (request_.errorCode != 0 && request_.errorMessage != nullptr && refused_) {
+      status_.rc = static_cast<CMPIrc>(request_.errorCode);
+      status_.msg = CMNewString(request_.broker, request_.errorMessage, nullptr);
+    }
+    if (status_.rc == CMPI_RC_OK) CMReturnDone(request_.result);
+    ReleaseRows();
+    return status_;
+  }
+
+ private:
+  bool Refuse(const char* message) {
+    request_.errorCode = CMPI_RC_ERR_FAILED;
+    request_.errorMessage = message;
+    refused_ = true;
+    return false;
+  }
+
+  void ReleaseRows() {
+    if (released_) return;
+    released_ = true;
+    FreeDBData(&request_.records, rowCount_);
+    request_.records = nullptr;
+  }
+
+  CMPIStatus status_{CMPI_RC_OK, nullptr};
+  int rowCount_ = 0;
+  char query_[kQuerySize] = {};
+  AssocRequest request_{};
+  bool refused_ = false;
+  bool released_ = false;
+};
+
+CMPIStatus Enumerate(const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
+                     const char** properties, AssocOperation operation) {
+  InstanceCall call(ctx, rslt, op, properties, operation);
+  if (call.Prepare()) CreateDynamicInstances_Enumeration(call.request());
+  return call.FinishEnumeration();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Delivers the object paths of every instance of the requested association
+// class that the class's plugin accepts. The result is always closed.
+CMPIStatus Halvet_AssociationProviderEnumInstanceNames(CMPIInstanceMI* /*mi*/,
+                                                       const CMPIContext* ctx,
+                                                       const CMPIResult* rslt,
+                                                       const CMPIObjectPath* op) {
+  return Enumerate(ctx, rslt, op, nullptr, ASSOC_OP_ENUM_INSTANCE_NAMES);
+}
+
+// Delivers every instance of the requested association class that the class's
+// plugin accepts, with the client's property filter. The result is always
+// closed.
+CMPIStatus Halvet_AssociationProviderEnumInstances(CMPIInstanceMI* /*mi*/,
+                                                   const CMPIContext* ctx,
+                                                   const CMPIResult* rslt,
+                                                   const CMPIObjectPath* op,
+                                                   const char** properties) {
+  return Enumerate(ctx, rslt, op, properties, ASSOC_OP_ENUM_INSTANCES);
+}
+
+// Delivers the association instance the requested path names, when its two
+// ends exist and the class's plugin accepts them. The result is closed only
+// when the returned rc is 0.
+CMPIStatus Halvet_AssociationProviderGetInstance(CMPIInstanceMI* /*mi*/,
+                                                 const CMPIContext* ctx,
+                                                 const CMPIResult* rslt,
+                                                 const CMPIObjectPath* op,
+                                                 const char** properties) {
+  InstanceCall call(ctx, rslt, op, properties, ASSOC_OP_GET_INSTANCE);
+  if (call.Prepare()) GetInstanceForAssociation(call.request());
+  return call.FinishGetInstance();
+}
+
+}  // extern "C"

@@ -1,0 +1,37 @@
+// Reading and temporarily widening the request's invocation flags.
+#include "instances/invocation_flags.h"
+
+#include <cmpift.h>
+#include <cmpimacs.h>
+
+namespace halvet::instances {
+
+namespace {
+
+constexpr const char* kInvocationFlags = "CMPIInvocationFlags";
+
+void PutFlags(const CMPIContext* context, CMPIUint32 flags) {
+  if (context == nullptr || context->hdl == nullptr) return;
+  CMPIValue value{};
+  value.uint32 = flags;
+  CMAddContextEntry(context, kInvocationFlags, &value, CMPI_uint32);
+}
+
+}  // namespace
+
+CMPIUint32 ReadInvocationFlags(const CMPIContext* context) {
+  if (context == nullptr || context->hdl == nullptr) return 0;
+  CMPIData entry = CMGetContextEntry(context, kInvocationFlags, nullptr);
+  if (entry.type != CMPI_uint32 && entry.type != CMPI_sint32) return 0;
+  if ((entry.state & (CMPI_nullValue | CMPI_notFound | CMPI_badValue)) != 0) return 0;
+  return entry.value.uint32;
+}
+
+DeepInheritanceScope::DeepInheritanceScope(const CMPIContext* context, CMPIUint32 savedFlags)
+    : context_(context), savedFlags_(savedFlags) {
+  PutFlags(context_, savedFlags_ | CMPI_FLAG_DeepInheritance);
+}
+
+DeepInheritanceScope::~DeepInheritanceScope() { PutFlags(context_, savedFlags_); }
+
+}  // namespace halvet::instances

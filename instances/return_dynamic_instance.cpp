@@ -1,0 +1,144 @@
+// What one accepted (left, right) pair delivers for the operation in
+// progress: the association instance (or its path), or one of the two end
+// instances (or its path).
+#include <cmpidt.h>
+#include <cmpift.h>
+#include <cmpimacs.h>
+
+#include "halvet/cimom.h"
+#include "halvet/definitions.h"
+#include "halvet/instances.h"
+#include "instances/cmpi_read.h"
+#include "provider/support/cmpi_ref.h"
+#include "provider/support/text.h"
+
+namespace {
+
+using halvet::EqualsNoCase;
+using halvet::instances::ClassNameOf;
+using halvet::instances::PathOf;
+using halvet::instances::ReferenceKey;
+
+constexpr int kFailure = -1;
+constexpr int kHandled = 0;
+constexpr int kStop = 2;
+
+// One end of the pair as the delivery needs it. The path belongs to the end
+// instance (or the broker) and is never released here.
+struct End {
+  const CMPIInstance* instance = nullptr;
+  const CMPIObjectPath* path = nullptr;
+  const char* className = nullptr;
+};
+
+// Puts the pair's paths into the two reference slots.
+void SetReferenceSlots(AssocRequest* request, const End& left, const End& right) {
+  request->properties[0].data.value.ref = const_cast<CMPIObjectPath*>(left.path);
+  request->properties[1].data.value.ref = const_cast<CMPIObjectPath*>(right.path);
+}
+
+// Builds an instance of `className` in `nameSpace`, sets the slots on it and
+// delivers it. -1 when it cannot be built or filled (an instance that was
+// built but not delivered is released), 0 otherwise.
+int DeliverAssociation(AssocRequest* request, const char* nameSpace, const char* className) {
+  halvet::Owned<CMPIInstance> instance(
+      CreateCMPIInstance(request->broker, nameSpace, className, request->status));
+  if (!instance) return kFailure;
+  if (SetAllProperties(request, instance.get()) != 0) return kFailure;
+  // Delivered instances stay alive for the request: the result may keep them.
+  SFCBResponse(request->result, request->namesOnly, instance.Release(), request->status);
+  return kHandled;
+}
+
+// True when both reference keys of the requested path name the two ends.
+bool KeysNameThePair(AssocRequest* request, const End& left, const End& right) {
+  // Each key is checked as soon as it is read, so the broker's rc of a failed
+  // first read is not overwritten by a second read that succeeds.
+  const CMPIObjectPath* leftKey =
+      ReferenceKey(request->objectPath, request->properties[0].name, request->status);
+  if (leftKey == nullptr) return false;
+  const CMPIObjectPath* rightKey =
+      ReferenceKey(request->objectPath, request->properties[1].name, request->status);
+  if (rightKey == nullptr) return false;
+  return CompareObjectPath(leftKey, left.path) == 0 && CompareObjectPath(rightKey, right.path) == 0;
+}
+
+int DeliverForInstanceOperation(AssocRequest* request, const End& left, const End& right) {
+  if (request->records == nullptr || request->recordIndex < 0) return kFailure;
+  SetReferenceSlots(request, left, right);
+  if (request->matchPath == 1) {
+    if (!KeysNameThePair(request, left, right)) return kHandled;
+    const AssociationRow& row = request->records[request->recordIndex];
+    const int rc = DeliverAssociation(request, row.NameSpace, row.ClassName);
+    return rc == kHandled ? kStop : rc;
+  }
+  const AssociationRow& first = request->records[0];
+  return DeliverAssociation(request, first.NameSpace, first.ClassName);
+}
+
+int DeliverReference(AssocRequest* request, const End& left, const End& right) {
+  const bool leftIsSource = CompareObjectPath(left.path, request->objectPath) == 0;
+  if (!leftIsSource && CompareObjectPath(right.path, request->objectPath) != 0) return kHandled;
+  SetReferenceSlots(request, left, right);
+  return DeliverAssociation(request, CPL_GetNameSpace(request->className), request->className);
+}
+
+// Delivers the far end once when the result class names the definition's end
+// class or the far end's own class, otherwise once for every far-end class
+// list entry equal to the far end's class.
+int DeliverFarEnd(AssocRequest* request, const End& far, const char* definitionEndClass) {
+  if (EqualsNoCase(request->resultClass, definitionEndClass) ||
+      EqualsNoCase(request->resultClass, far.className)) {
+    SFCBResponse(request->result, request->namesOnly, far.instance, request->status);
+    return kHandled;
+  }
+  if (request->resultClassList == nullptr) return kHandled;
+  for (int i = 0; i < request->resultClassCount; ++i) {
+    if (EqualsNoCase(request->resultClassList[i], far.className)) {
+      SFCBResponse(request->result, request->namesOnly, far.instance, request->status);
+    }
+  }
+  return kHandled;
+}
+
+int DeliverAssociator(AssocRequest* request, const End& left, const End& right) {
+  if (request->records == nullptr || request->recordIndex < 0) return kFailure;
+  const AssociationRow& row = request->records[request->recordIndex];
+  if (request->leftMatched == 1 && CompareObjectPath(left.path, request->objectPath) == 0) {
+    return DeliverFarEnd(request, right, row.RightClass);
+  }
+  if (request->rightMatched == 1 && CompareObjectPath(right.path, request->objectPath) == 0) {
+    return DeliverFarEnd(request, left, row.LeftClass);
+  }
+  return kHandled;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Decides and delivers what the accepted pair yields (see instances.h). The end
+// instances, their paths and class names stay the caller's and the broker's;
+// on the branches that build an association instance slots 0 and 1 are left
+// holding the two paths. -1 when an end cannot be read or the instance cannot
+// be built or filled (the broker's rc is then in the request's status).
+int ReturnDynamicInstance(AssocRequest* request, const CMPIInstance* leftInstance,
+                          const CMPIInstance* rightInstance) {
+  if (request == nullptr) return kFailure;
+  End left{leftInstance, nullptr, nullptr};
+  End right{rightInstance, nullptr, nullptr};
+  left.path = PathOf(leftInstance, request->status);
+  if (left.path == nullptr) return kFailure;
+  right.path = PathOf(rightInstance, request->status);
+  if (right.path == nullptr) return kFailure;
+  left.className = ClassNameOf(left.path);
+  if (left.className == nullptr) return kFailure;
+  right.className = ClassNameOf(right.path);
+  if (right.className == nullptr) return kFailure;
+
+  if (request->isAssociationCall == 0) return DeliverForInstanceOperation(request, left, right);
+  if (request->matchPath != 0) return DeliverReference(request, left, right);
+  return DeliverAssociator(request, left, right);
+}
+
+}  // extern "C"

@@ -1,0 +1,282 @@
+// Every broker up-call that an enumeration and a get instance make is made to
+// fail once, one run per call; each run must end without crash or leak and
+// with one of the outcomes the algorithms give for a failure of that call.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "world.h"
+
+namespace instances_test {
+namespace {
+
+namespace sc = halvet::scenario;
+using sc::TestPlugin;
+
+constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_ACCESS_DENIED;
+constexpr const char* kInjectedMessage = "injected fault";
+
+// What a faulted run can end with.
+enum class Outcome {
+  kAsWithoutFault,    // rc 0, everything delivered, result closed
+  kFewerClosed,       // rc 0, some of the deliveries missing, result closed (a
+                      // run that loses nothing, e.g. a failure met on a
+                      // candidate that is passed over anyway, also fits here)
+  kBrokerRcClosed,    // the broker's rc and message, nothing delivered, result closed
+  kBrokerRcOpen,      // the broker's rc and message, nothing delivered, result open
+  kCreateInstancesError,  // rc 1 "Error in CreateInstances", fewer deliveries, closed
+  kNotFoundOpen,      // rc 1 "Instance does not exist", nothing delivered, result open
+  kBuildFailedOpen,   // rc 1 "Unable to build the association instance", nothing
+                      // delivered, result open
+  kDeliveredOpen,     // rc 0, everything delivered, result not closed
+  kOther,
+};
+
+const char* OutcomeName(Outcome o) {
+  switch (o) {
+    case Outcome::kAsWithoutFault: return "as without fault";
+    case Outcome::kFewerClosed: return "fewer, closed";
+    case Outcome::kBrokerRcClosed: return "broker rc, closed";
+    case Outcome::kBrokerRcOpen: return "broker rc, open";
+    case Outcome::kCreateInstancesError: return "Error in CreateInstances";
+    case Outcome::kNotFoundOpen: return "Instance does not exist";
+    case Outcome::kBuildFailedOpen: return "Unable to build the association instance";
+    case Outcome::kDeliveredOpen: return "delivered, open";
+    case Outcome::kOther: return "other";
+  }
+  return "?";
+}
+
+// True when `part` is `whole` with some items left out, order kept.
+bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  std::size_t at = 0;
+  for (const std::string& item : part) {
+    while (at < whole.size() && whole[at] != item) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+Outcome Classify(const sc::CallResult& r, const std::vector<std::string>& baseline) {
+  const std::vector<std::string> lines = r.result.Lines();
+  const bool closedOnce = r.result.done && r.result.doneCount == 1;
+  const bool open = !r.result.done;
+  const bool all = lines == baseline;
+  const bool some = IsSubsequence(lines, baseline);
+  const std::string message = r.message.value_or("");
+  if (!r.result.violations.empty()) return Outcome::kOther;
+  if (r.rc == CMPI_RC_OK) {
+    if (all && closedOnce) return Outcome::kAsWithoutFault;
+    if (some && closedOnce) return Outcome::kFewerClosed;
+    if (all && open) return Outcome::kDeliveredOpen;
+    return Outcome::kOther;
+  }
+  if (r.rc == kInjectedRc && message == kInjectedMessage && lines.empty()) {
+    if (closedOnce) return Outcome::kBrokerRcClosed;
+    if (open) return Outcome::kBrokerRcOpen;
+  }
+  if (r.rc == CMPI_RC_ERR_FAILED && message == "Error in CreateInstances" && some && closedOnce) {
+    return Outcome::kCreateInstancesError;
+  }
+  if (r.rc == CMPI_RC_ERR_FAILED && message == "Instance does not exist" && lines.empty() && open) {
+    return Outcome::kNotFoundOpen;
+  }
+  if (r.rc == CMPI_RC_ERR_FAILED && message == "Unable to build the association instance" &&
+      lines.empty() && open) {
+    return Outcome::kBuildFailedOpen;
+  }
+  return Outcome::kOther;
+}
+
+using Allowed = std::map<std::string, std::set<Outcome>>;
+
+// The outcomes each failing up-call can give; a call not listed must leave
+// the outcome as without fault or with fewer deliveries (a candidate passed
+// over).
+//
+// Enumerations: the class name of the request path and its namespace are
+// read with the request's status (broker rc returned, result still closed)
+// and elsewhere without (a candidate skipped); a left array element that
+// cannot be read fails the enumeration with "Error in CreateInstances"; a
+// failed close leaves the result open.
+const Allowed kEnumerationAllowed = {
+    {"ObjectPath.getClassName", {Outcome::kBrokerRcClosed, Outcome::kFewerClosed}},
+    {"ObjectPath.getNameSpace", {Outcome::kBrokerRcClosed, Outcome::kFewerClosed}},
+    {"Array.getElementAt", {Outcome::kCreateInstancesError, Outcome::kFewerClosed}},
+    {"Result.returnDone", {Outcome::kDeliveredOpen, Outcome::kAsWithoutFault}},
+};
+const std::set<Outcome> kEnumerationDefault = {Outcome::kAsWithoutFault, Outcome::kFewerClosed};
+
+// Get instance: calls made with the request's status (key reads, clones,
+// fetches, building and delivering the instance) return the broker's rc with
+// the result open; an accepted pair whose instance cannot be built without a
+// broker rc (class names of the ends read without status, a refused property)
+// ends with rc 1 and the result open; the path comparison and the key class
+// names read without status end in an empty, closed result.
+const Allowed kGetInstanceAllowed = {
+    {"ObjectPath.getClassName",
+     {Outcome::kBrokerRcOpen, Outcome::kFewerClosed, Outcome::kBuildFailedOpen}},
+    {"ObjectPath.getKey", {Outcome::kBrokerRcOpen}},
+    {"ObjectPath.clone", {Outcome::kBrokerRcOpen}},
+    {"Broker.getInstance", {Outcome::kBrokerRcOpen}},
+    {"Enc.newObjectPath", {Outcome::kBrokerRcOpen}},
+    {"Enc.newInstance", {Outcome::kBrokerRcOpen}},
+    {"Instance.getObjectPath", {Outcome::kBrokerRcOpen}},
+    {"ObjectPath.getNameSpace", {Outcome::kFewerClosed}},
+    {"String.getCharPtr", {Outcome::kFewerClosed}},
+    {"objectpathCompare", {Outcome::kFewerClosed}},
+    {"Instance.setProperty", {Outcome::kBuildFailedOpen}},
+    {"Result.returnInstance", {Outcome::kFewerClosed}},
+    {"Result.returnDone", {Outcome::kDeliveredOpen, Outcome::kAsWithoutFault}},
+};
+const std::set<Outcome> kGetInstanceDefault = {Outcome::kAsWithoutFault};
+
+using Call = std::function<sc::CallResult(sc::ProviderSession&, const sc::CallOptions&)>;
+
+// Runs `call` with the counters reset and `fault` (when given) injected.
+sc::CallResult RunOnce(Scene& run, const Call& call, const testcimom::Fault* fault) {
+  sc::CallOptions options;
+  options.prepare = [fault](testcimom::Request& request) {
+    request.Manager().ClearFaults();
+    request.Manager().ResetCounters();
+    if (fault != nullptr) request.Manager().InjectFault(*fault);
+  };
+  sc::CallResult r = call(run.session, options);
+  run.om.ClearFaults();
+  return r;
+}
+
+// Sweeps N = 1, 2, ... until a run meets no fault. Prints the number of
+// failure points and the outcomes by failing call into the report.
+int Sweep(Scene& run, const char* operation, const Call& call, const Allowed& allowed,
+          const std::set<Outcome>& otherwise) {
+  const sc::CallResult baseline = RunOnce(run, call, nullptr);
+  if (!run.out.Check(baseline.ok() && !baseline.result.items.empty() && baseline.result.done,
+                     std::string(operation) + ": baseline " + baseline.Describe())) {
+    return 1;
+  }
+  const std::uint64_t upCalls = run.om.UpCalls();
+  std::vector<std::string> names;
+  for (const auto& [name, count] : run.om.CallCounts()) names.push_back(name);
+  const std::vector<std::string> expected = baseline.result.Lines();
+
+  std::map<std::string, std::map<std::string, int>> seen;
+  std::uint64_t points = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    // Which call is the n-th: the runs agree with the baseline up to it.
+    std::string failing;
+    sc::CallResult faulted;
+    for (const std::string& name : names) {
+      testcimom::Fault fault;
+      fault.atCall = n;
+      fault.function = name;
+      fault.rc = kInjectedRc;
+      fault.message = kInjectedMessage;
+      faulted = RunOnce(run, call, &fault);
+      if (run.om.FaultsHit() > 0) {
+        failing = name;
+        break;
+      }
+    }
+    if (failing.empty()) {
+      // No call of a known name at n: make sure no call at all is there.
+      testcimom::Fault fault;
+      fault.atCall = n;
+      fault.rc = kInjectedRc;
+      RunOnce(run, call, &fault);
+      run.out.Check(run.om.FaultsHit() == 0,
+                    std::string(operation) + ": call " + std::to_string(n) + " has a new name");
+      break;
+    }
+    ++points;
+    const Outcome outcome = Classify(faulted, expected);
+    ++seen[failing][OutcomeName(outcome)];
+    auto rule = allowed.find(failing);
+    const std::set<Outcome>& accepted = rule != allowed.end() ? rule->second : otherwise;
+    const bool fits = accepted.count(outcome) == 1 ||
+                      (outcome == Outcome::kAsWithoutFault && accepted.count(Outcome::kFewerClosed) == 1);
+    run.out.Check(fits,
+                  std::string(operation) + ": failing call " + std::to_string(n) + " (" + failing +
+                      ") gave \"" + OutcomeName(outcome) + "\": " + faulted.Describe() +
+                      " items " + std::to_string(faulted.result.items.size()) +
+                      (faulted.result.done ? " closed" : " open"));
+  }
+  run.out.CheckEqual(std::string(operation) + ": failure points", static_cast<long long>(points),
+                     static_cast<long long>(upCalls));
+  run.out.Line(std::string(operation) + ": " + std::to_string(points) + " failure points");
+  for (const auto& [name, outcomes] : seen) {
+    std::string line = "  " + name + ":";
+    for (const auto& [what, count] : outcomes) line += " " + what + " x" + std::to_string(count);
+    run.out.Line(line);
+  }
+  return 0;
+}
+
+Definition SweepDefinition() {
+  Definition d;
+  d.propertyNames = R"(["Antecedent", "Dependent", "Label", "Count", "Since"])";
+  d.propertyTypes = R"(["REF", "REF", "string", "uint32", "dateTime"])";
+  d.dynamicLeft = R"(["CIM_Fan;CIM_PowerSupply"])";
+  d.dynamicRight = R"(["CIM_Sensor"])";
+  return d;
+}
+
+const std::string kSweepSql =
+    DefinitionSql(SweepDefinition()) +
+    PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kAcceptAll);
+
+void Report(const sc::IsolatedResult& result) {
+  std::printf("%s\n", result.report.c_str());
+}
+
+TEST(FaultSweep, EnumerateInstanceNames) {
+  auto result = RunWithProvider(kSweepSql, [](Scene& run) {
+    unsetenv(std::string(sc::kPluginLogVariable).c_str());
+    return Sweep(run, "EnumerateInstanceNames",
+                 [](sc::ProviderSession& s, const sc::CallOptions& o) {
+                   return s.EnumerateInstanceNames("root/cimv2:Halvet_FanSensor", o);
+                 },
+                 kEnumerationAllowed, kEnumerationDefault);
+  });
+  Report(result);
+  EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
+}
+
+TEST(FaultSweep, EnumerateInstancesWithPropertyList) {
+  auto result = RunWithProvider(kSweepSql, [](Scene& run) {
+    unsetenv(std::string(sc::kPluginLogVariable).c_str());
+    return Sweep(run, "EnumerateInstances",
+                 [](sc::ProviderSession& s, const sc::CallOptions& o) {
+                   return s.EnumerateInstances("root/cimv2:Halvet_FanSensor",
+                                               std::vector<std::string>{"Label", "Since"}, o);
+                 },
+                 kEnumerationAllowed, kEnumerationDefault);
+  });
+  Report(result);
+  EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
+}
+
+TEST(FaultSweep, GetInstance) {
+  auto result = RunWithProvider(kSweepSql, [](Scene& run) {
+    unsetenv(std::string(sc::kPluginLogVariable).c_str());
+    return Sweep(run, "GetInstance",
+                 [](sc::ProviderSession& s, const sc::CallOptions& o) {
+                   return s.GetInstance(
+                       R"(root/cimv2:Halvet_FanSensor.Antecedent="root/cimv2:CIM_Fan.DeviceID=\"fan1\"",Dependent="root/cimv2:CIM_Sensor.DeviceID=\"sensor1\"")",
+                       {}, o);
+                 },
+                 kGetInstanceAllowed, kGetInstanceDefault);
+  });
+  Report(result);
+  EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
+}
+
+}  // namespace
+}  // namespace instances_test

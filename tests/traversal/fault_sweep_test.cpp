@@ -1,0 +1,219 @@
+// Every broker up-call an association operation makes, failed once in turn:
+// the operation must neither crash nor leak nor break the result's rules,
+// must deliver only what the fault-free run delivers, and must answer with
+// the status its algorithm gives for the failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cases.h"
+
+namespace traversal_test {
+namespace {
+
+namespace sc = halvet::scenario;
+using sc::TestPlugin;
+
+constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_NOT_FOUND;
+constexpr const char kInjectedMessage[] = "injected fault";
+
+struct Sweep {
+  const char* name;
+  Operation operation;
+  std::string path;
+  sc::AssocFilter filter;
+  sc::PropertyList properties;
+};
+
+// Three rows under the zor client, so that class queries, registered-class
+// lists, both directions of a reflexive entry and references of three
+// classes are all on the way.
+std::string SweepSql() {
+  return DefinitionSql(FanSensor()) + PluginSql("Halvet_FanSensor", TestPlugin::kPairKey) +
+         DefinitionSql(FanPeer()) + PluginSql("Halvet_FanPeer", TestPlugin::kAcceptAll) +
+         DefinitionSql(FanChassis()) + PluginSql("Halvet_FanChassis", TestPlugin::kAcceptAll);
+}
+
+std::vector<Sweep> Sweeps() {
+  return {
+      {"AssociatorNames", Operation::kAssociatorNames, kFan1,
+       Filter{.assocClass = "Halvet", .resultClass = "CIM_Fan"}, std::nullopt},
+      {"Associators", Operation::kAssociators, kSensor1, Filter{.resultClass = "CIM_Fan"},
+       std::vector<std::string>{"DeviceID", "HalvetPairKey"}},
+      {"ReferenceNames", Operation::kReferenceNames, kFan1, Filter{.role = "Peer1"}, std::nullopt},
+      {"References", Operation::kReferences, kFan1, Filter{.resultClass = "Halvet"},
+       std::vector<std::string>{"Label", "HalvetPairKey"}},
+  };
+}
+
+void PrintTo(const Sweep& sweep, std::ostream* os) { *os << sweep.name; }
+
+// True when `part` can be had from `whole` by leaving items out.
+bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  std::size_t at = 0;
+  for (const std::string& item : whole) {
+    if (at < part.size() && part[at] == item) ++at;
+  }
+  return at == part.size();
+}
+
+// The messages an operation may answer with rc 1 after a fault: the
+// refusals of the front end and the matching, and the judgements of the
+// outcome when the fault made every row or entry fail.
+const std::set<std::string> kKnownMessages = {
+    "Key Property Missing", "Unable to retrieve classname from objectpath",
+    "Given instance does not exist", "Invalid Role for the instance",
+    "Invalid Result/Referenced Class", "Invalid Role/ResultRole for the instance"};
+
+// What the front end answers for a fault at one of its own first calls.
+std::optional<std::string> EarlyRefusal(const std::string& function, bool firstOfItsName) {
+  if (function == "ObjectPath.getKeyCount") return "Key Property Missing";
+  if (function == "ObjectPath.getClassName" && firstOfItsName) {
+    return "Unable to retrieve classname from objectpath";
+  }
+  if (function == "Broker.getInstance") return "Given instance does not exist";
+  return std::nullopt;
+}
+
+struct Attempt {
+  sc::CallResult call;
+  std::uint64_t upCalls = 0;
+  std::uint64_t faultsHit = 0;
+};
+
+class Sweeper {
+ public:
+  Sweeper(Scene& run, const Sweep& sweep) : run_(run), sweep_(sweep) {}
+
+  Attempt Make(const std::optional<testcimom::Fault>& fault) {
+    testcimom::ObjectManager& om = run_.om;
+    sc::CallOptions options;
+    options.prepare = [&](testcimom::Request&) {
+      om.ClearFaults();
+      om.ResetCounters();
+      if (fault) om.InjectFault(*fault);
+    };
+    Attempt attempt;
+    attempt.call = Call(run_.session, sweep_.operation, sweep_.path, sweep_.filter,
+                        sweep_.properties, options);
+    attempt.upCalls = om.UpCalls();
+    attempt.faultsHit = om.FaultsHit();
+    om.ClearFaults();
+    return attempt;
+  }
+
+  // Fails up-call `number` and finds its name: the names of the fault-free
+  // run are tried, most frequent first, until the fault hits.
+  std::pair<std::string, Attempt> FailCall(std::uint64_t number,
+                                           const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      testcimom::Fault fault;
+      fault.atCall = number;
+      fault.function = name;
+      fault.rc = kInjectedRc;
+      fault.message = kInjectedMessage;
+      Attempt attempt = Make(fault);
+      if (attempt.faultsHit == 1) return {name, std::move(attempt)};
+    }
+    return {"", {}};
+  }
+
+ private:
+  Scene& run_;
+  const Sweep& sweep_;
+};
+
+// Checks one faulty run against the fault-free one.
+void CheckAttempt(sc::Output& out, const std::string& where, const std::string& function,
+                  bool firstOfItsName, const sc::CallResult& baseline, const sc::CallResult& r) {
+  const std::vector<std::string> items = ItemsOf(r.result);
+  const std::string message = r.message.value_or("(none)");
+  out.Check(r.called, where + ": call made");
+  out.CheckEqual(where + ": result violations", Join(r.result.violations), "");
+  out.Check(IsSubsequence(items, ItemsOf(baseline.result)),
+            where + ": delivers only what the fault-free run delivers, got " + Join(items));
+  if (const auto refusal = EarlyRefusal(function, firstOfItsName)) {
+    out.CheckEqual(where + ": rc", r.rc, CMPI_RC_ERR_FAILED);
+    out.CheckEqual(where + ": message", message, *refusal);
+    out.CheckEqual(where + ": result closed", r.result.done, false);
+    out.CheckEqual(where + ": items", Join(items), "");
+    return;
+  }
+  const bool injected = r.rc == kInjectedRc && message == kInjectedMessage;
+  if (function == "Result.returnDone") {
+    // Everything was delivered; the result could not be closed, and the
+    // operation says so.
+    out.Check(injected, where + ": the failed close is the answer");
+    out.CheckEqual(where + ": items", Join(items), Join(ItemsOf(baseline.result)));
+    return;
+  }
+  const bool judged = r.rc == CMPI_RC_ERR_FAILED &&
+                      (!r.message || kKnownMessages.count(message) != 0);
+  out.Check(r.rc == CMPI_RC_OK || injected || judged,
+            where + ": status as the algorithm gives, got rc " + std::to_string(r.rc) + " " +
+                message);
+  if (!r.result.done) {
+    // Only a failure before the rows are matched leaves the result open:
+    // the source namespace or the scratch path could not be had, and the
+    // failed call's rc is what the operation answers.
+    out.Check(injected, where + ": open result only with the failed call's status");
+    out.CheckEqual(where + ": items of an open result", Join(items), "");
+  }
+}
+
+class FaultSweep : public testing::TestWithParam<Sweep> {};
+
+TEST_P(FaultSweep, EveryUpCallFailedOnceInTurn) {
+  const Sweep& sweep = GetParam();
+  const auto result = RunWithProvider(SweepSql(), Cimom::kZor, [&](Scene& run) {
+    unsetenv(std::string(sc::kPluginLogVariable).c_str());
+    run.om.SetViolationAction(testcimom::ViolationAction::Record);
+    Sweeper sweeper(run, sweep);
+    const Attempt baseline = sweeper.Make(std::nullopt);
+    if (!run.out.Check(baseline.call.ok(), "fault-free run: " + baseline.call.Describe())) {
+      return 1;
+    }
+    run.out.Check(!baseline.call.result.items.empty(), "fault-free run delivers");
+    run.out.Check(baseline.call.result.done, "fault-free run closes the result");
+
+    // The counters still hold the fault-free run's calls.
+    std::vector<std::pair<std::string, std::uint64_t>> byCount;
+    for (const auto& [name, count] : run.om.CallCounts()) byCount.emplace_back(name, count);
+    std::stable_sort(byCount.begin(), byCount.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<std::string> names;
+    for (const auto& entry : byCount) names.push_back(entry.first);
+
+    std::map<std::string, int> seen;
+    std::uint64_t points = 0;
+    for (std::uint64_t k = 1; k <= baseline.upCalls; ++k) {
+      auto [function, attempt] = sweeper.FailCall(k, names);
+      const std::string where = "fault at up-call " + std::to_string(k) + " (" + function + ")";
+      if (!run.out.Check(!function.empty(), where + ": the fault hits a known up-call")) break;
+      ++points;
+      CheckAttempt(run.out, where, function, seen[function]++ == 0, baseline.call, attempt.call);
+    }
+    run.out.CheckEqual("violations", Join(run.om.Violations()), "");
+    run.out.Line(std::string(sweep.name) + ": " + std::to_string(points) + " failure points");
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
+  std::cout << "[ sweep    ] " << result.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Traversal, FaultSweep, testing::ValuesIn(Sweeps()),
+                         [](const testing::TestParamInfo<Sweep>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace traversal_test

@@ -1,0 +1,229 @@
+// The test world of the association-interface tests and the scenario runner.
+#include "world.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "scenario/database.h"
+#include "scenario/temp_dir.h"
+
+namespace traversal_test {
+
+namespace sc = halvet::scenario;
+
+const std::string_view kRepository = R"({
+  "classes": [
+    {"name": "CIM_ManagedElement"},
+    {"name": "CIM_LogicalDevice", "superclass": "CIM_ManagedElement", "registered": true,
+     "keys": ["DeviceID"], "properties": ["DeviceID", "HalvetPairKey"]},
+    {"name": "CIM_Fan", "superclass": "CIM_LogicalDevice", "registered": true},
+    {"name": "CIM_Sensor", "superclass": "CIM_LogicalDevice", "registered": true},
+    {"name": "CIM_Chassis", "superclass": "CIM_ManagedElement", "registered": true, "keys": ["Tag"],
+     "properties": ["Tag", "HalvetPairKey"]},
+    {"name": "CIM_Dependency", "registered": true, "keys": ["Antecedent", "Dependent"]},
+    {"name": "Halvet_FanSensor", "superclass": "CIM_Dependency", "registered": true,
+     "properties": ["Label"]},
+    {"name": "Halvet_O'FanSensor", "superclass": "CIM_Dependency"},
+    {"name": "Halvet_AssociationWithANameThatRunsOnPastSixtyFourCharactersLong_Base",
+     "registered": true, "keys": ["Antecedent", "Dependent"]},
+    {"name": "Halvet_AssociationWithANameThatRunsOnPastSixtyFourCharactersLong_Twin",
+     "superclass": "Halvet_AssociationWithANameThatRunsOnPastSixtyFourCharactersLong_Base",
+     "registered": true},
+    {"name": "Halvet_FanPeer", "keys": ["Peer1", "Peer2"]},
+    {"name": "Halvet_FanChassis", "keys": ["Part", "Whole"]},
+    {"name": "CIM_RegisteredProfile", "namespace": "root/interop", "registered": true,
+     "keys": ["InstanceID"], "properties": ["InstanceID", "HalvetPairKey"]},
+    {"name": "Halvet_ProfileLink", "namespace": "root/interop", "keys": ["Left", "Right"]}
+  ],
+  "instances": [
+    {"class": "CIM_Fan", "properties": {"DeviceID": "fan1", "HalvetPairKey": "a"}},
+    {"class": "CIM_Fan", "properties": {"DeviceID": "fan2", "HalvetPairKey": "b"}},
+    {"class": "CIM_Sensor", "properties": {"DeviceID": "sensor1", "HalvetPairKey": "a"}},
+    {"class": "CIM_Sensor", "properties": {"DeviceID": "sensor2", "HalvetPairKey": "b"}},
+    {"class": "CIM_Chassis", "properties": {"Tag": "chassis1", "HalvetPairKey": "a"}},
+    {"class": "CIM_RegisteredProfile", "namespace": "root/interop",
+     "properties": {"InstanceID": "p1", "HalvetPairKey": "a"}},
+    {"class": "CIM_RegisteredProfile", "namespace": "root/interop",
+     "properties": {"InstanceID": "p2", "HalvetPairKey": "b"}}
+  ]
+})";
+
+namespace {
+
+constexpr std::string_view kSchema = R"(
+CREATE TABLE association (
+  ClassName TEXT NOT NULL, NameSpace TEXT, LeftClass TEXT, RightClass TEXT,
+  PropertyNames TEXT, PropertyTypes TEXT, StaticLeftClasses TEXT, StaticRightClasses TEXT,
+  DynamicLeftClassList TEXT, DynamicRightClassList TEXT, StaticInstanceSource TEXT);
+CREATE TABLE plugins (ClassName TEXT, Kind TEXT, Library TEXT, Symbol TEXT);
+)";
+
+// An SQL string literal (every single quote doubled).
+std::string Literal(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  out.push_back('\'');
+  return out;
+}
+
+std::string FirstKeyText(const testcimom::Path& path) {
+  if (path.keys.empty()) return "?";
+  const testcimom::Value& value = path.keys.front().value;
+  return value.type == CMPI_string ? value.text : testcimom::ToText(value);
+}
+
+// "<class>(<ref key>=<first key of the referenced path>,...)" when the path
+// has reference keys, else "<class>:<first key value>".
+std::string ShortForm(const testcimom::Path& path) {
+  std::vector<std::string> references;
+  for (const testcimom::Property& key : path.keys) {
+    if (key.value.type != CMPI_ref || key.value.ref == nullptr) continue;
+    references.push_back(key.name + "=" + FirstKeyText(*key.value.ref));
+  }
+  if (references.empty()) return path.className + ":" + FirstKeyText(path);
+  std::sort(references.begin(), references.end());
+  std::string text = path.className + "(";
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    text += (i == 0 ? "" : ",") + references[i];
+  }
+  return text + ")";
+}
+
+sc::ScenarioFiles FilesFor(Cimom cimom) {
+  sc::ScenarioFiles files;
+  if (cimom == Cimom::kZor) {
+    files.zordPresent = true;
+    files.zorClientLibrary = sc::ZorClientStandIn();
+  } else if (cimom == Cimom::kSfcb) {
+    files.sfcbdPresent = true;
+    files.sfcbClientLibrary = sc::SfcbClientStandIn();
+  }
+  return files;
+}
+
+}  // namespace
+
+Definition FanSensor() { return Definition{}; }
+
+Definition FanPeer() {
+  Definition d;
+  d.className = "Halvet_FanPeer";
+  d.rightClass = "CIM_Fan";
+  d.propertyNames = R"(["Peer1", "Peer2"])";
+  d.dynamicRight = R"(["CIM_Fan"])";
+  return d;
+}
+
+Definition FanChassis() {
+  Definition d;
+  d.className = "Halvet_FanChassis";
+  d.rightClass = "CIM_Chassis";
+  d.propertyNames = R"(["Part", "Whole"])";
+  d.dynamicRight = R"(["CIM_Chassis"])";
+  return d;
+}
+
+std::string DefinitionSql(const Definition& d) {
+  return "INSERT INTO association VALUES (" + Literal(d.className) + ", 'root/cimv2', " +
+         Literal(d.leftClass) + ", " + Literal(d.rightClass) + ", " + Literal(d.propertyNames) +
+         ", " + Literal(d.propertyTypes) + ", '[]', '[]', " + Literal(d.dynamicLeft) + ", " +
+         Literal(d.dynamicRight) + ", NULL);\n";
+}
+
+std::string PluginSql(std::string_view className, sc::TestPlugin plugin, std::string_view kind) {
+  return "INSERT INTO plugins VALUES (" + Literal(className) + ", " + Literal(kind) + ", " +
+         Literal(sc::TestPluginPath(plugin)) + ", " + Literal(sc::kTestPluginSymbol) + ");\n";
+}
+
+const char* CimomName(Cimom cimom) {
+  switch (cimom) {
+    case Cimom::kZor: return "zor";
+    case Cimom::kSfcb: return "SFCB";
+    case Cimom::kNone: return "no client";
+  }
+  return "?";
+}
+
+sc::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
+                                   const std::function<int(Scene&)>& body) {
+  sc::TempDir dir;
+  sc::IsolatedResult failed;
+  if (!dir.ok()) {
+    failed.report = "temporary directory: " + dir.error();
+    return failed;
+  }
+  const std::string database = dir.File("Association.db");
+  std::string error;
+  if (!sc::BuildDatabase(database, std::string(kSchema) + std::string(sql), &error)) {
+    failed.report = "database: " + error;
+    return failed;
+  }
+  sc::ScenarioFiles files = FilesFor(cimom);
+  files.associationDatabase = database;
+  const std::string pluginLog = dir.File("plugin.log");
+  return sc::RunIsolated(files, [&](sc::Output& out) -> int {
+    setenv(std::string(sc::kPluginLogVariable).c_str(), pluginLog.c_str(), 1);
+    std::string why;
+    std::unique_ptr<testcimom::ObjectManager> om =
+        testcimom::ObjectManager::FromJson(kRepository, &why);
+    if (!out.Check(om != nullptr, "repository: " + why)) return 1;
+    om->MakeCurrent();
+    std::unique_ptr<sc::ProviderSession> session = sc::ProviderSession::Open(*om, &why);
+    if (!out.Check(session != nullptr, "provider: " + why)) return 1;
+    Scene run{*session, *om, out, pluginLog};
+    return body(run);
+  });
+}
+
+std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result) {
+  std::vector<std::string> items;
+  for (const testcimom::Delivered& item : result.items) items.push_back(ShortForm(item.path));
+  return items;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) {
+    if (!out.empty()) out += ", ";
+    out += item;
+  }
+  return out;
+}
+
+std::vector<std::string> ReadLines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+const char* OperationName(Operation operation) {
+  switch (operation) {
+    case Operation::kAssociatorNames: return "AssociatorNames";
+    case Operation::kAssociators: return "Associators";
+    case Operation::kReferenceNames: return "ReferenceNames";
+    case Operation::kReferences: return "References";
+  }
+  return "?";
+}
+
+sc::CallResult Call(sc::ProviderSession& session, Operation operation, std::string_view path,
+                    const sc::AssocFilter& filter, const sc::PropertyList& properties,
+                    const sc::CallOptions& options) {
+  switch (operation) {
+    case Operation::kAssociatorNames: return session.AssociatorNames(path, filter, options);
+    case Operation::kAssociators: return session.Associators(path, filter, properties, options);
+    case Operation::kReferenceNames: return session.ReferenceNames(path, filter, options);
+    case Operation::kReferences: return session.References(path, filter, properties, options);
+  }
+  return {};
+}
+
+}  // namespace traversal_test

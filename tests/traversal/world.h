@@ -1,0 +1,130 @@
+// The small world the association-interface tests run in: a repository of
+// fans, sensors, a chassis and two registered profiles, definition rows and
+// plugin records written as SQL, and a runner that loads the built provider
+// over it inside a private mount namespace under a chosen object manager.
+#ifndef HALVET_TESTS_TRAVERSAL_WORLD_H
+#define HALVET_TESTS_TRAVERSAL_WORLD_H
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scenario/build_paths.h"
+#include "scenario/isolated.h"
+#include "scenario/provider_session.h"
+#include "testcimom/testcimom.h"
+
+namespace traversal_test {
+
+// Classes of root/cimv2 (registered ones marked *):
+//   CIM_ManagedElement
+//     CIM_LogicalDevice*  keys DeviceID
+//       CIM_Fan*            fan1 (HalvetPairKey "a"), fan2 ("b")
+//       CIM_Sensor*         sensor1 ("a"), sensor2 ("b")
+//     CIM_Chassis*        keys Tag; chassis1 ("a")
+//   CIM_Dependency*     keys Antecedent, Dependent
+//     Halvet_FanSensor*     (Antecedent, Dependent)
+//     Halvet_O'FanSensor    (Antecedent, Dependent)
+//   <64-character prefix>_Base*  keys Antecedent, Dependent
+//     <64-character prefix>_Twin*
+//   Halvet_FanPeer      keys Peer1, Peer2
+//   Halvet_FanChassis   keys Part, Whole
+// root/interop:
+//   CIM_RegisteredProfile* keys InstanceID; p1 ("a"), p2 ("b")
+//   Halvet_ProfileLink     keys Left, Right
+extern const std::string_view kRepository;
+
+// Paths of the instances.
+inline constexpr const char kFan1[] = R"(root/cimv2:CIM_Fan.DeviceID="fan1")";
+inline constexpr const char kFan2[] = R"(root/cimv2:CIM_Fan.DeviceID="fan2")";
+inline constexpr const char kSensor1[] = R"(root/cimv2:CIM_Sensor.DeviceID="sensor1")";
+inline constexpr const char kChassis1[] = R"(root/cimv2:CIM_Chassis.Tag="chassis1")";
+inline constexpr const char kProfile1[] =
+    R"(root/interop:CIM_RegisteredProfile.InstanceID="p1")";
+
+// One row of table `association`; list members are JSON list texts as the
+// helper library stores them (docs/database.md).
+struct Definition {
+  std::string className = "Halvet_FanSensor";
+  std::string leftClass = "CIM_Fan";
+  std::string rightClass = "CIM_Sensor";
+  std::string propertyNames = R"(["Antecedent", "Dependent"])";
+  std::string propertyTypes = R"(["REF", "REF"])";
+  std::string dynamicLeft = R"(["CIM_Fan"])";
+  std::string dynamicRight = R"(["CIM_Sensor"])";
+};
+
+// The definition rows the tests build on.
+Definition FanSensor();    // CIM_Fan -> CIM_Sensor, one entry
+Definition FanPeer();      // CIM_Fan -> CIM_Fan, reflexive entry (Peer1, Peer2)
+Definition FanChassis();   // CIM_Fan -> CIM_Chassis (Part, Whole)
+
+// The INSERT statement of a definition row.
+std::string DefinitionSql(const Definition& definition);
+// The INSERT statement of a plugin record for one of the test plugins.
+std::string PluginSql(std::string_view className, halvet::scenario::TestPlugin plugin,
+                      std::string_view kind = "Dynamic");
+
+// Which object manager the provider finds.
+enum class Cimom { kZor, kSfcb, kNone };
+const char* CimomName(Cimom cimom);
+
+// What the child of a scenario gets.
+struct Scene {
+  halvet::scenario::ProviderSession& session;
+  testcimom::ObjectManager& om;
+  halvet::scenario::Output& out;
+  // The file the test plugins append their calls to.
+  std::string pluginLog;
+};
+
+// Builds the definition database from the schema plus `sql`, then, in a
+// forked child inside a private namespace where it is "/tmp/Association.db"
+// and the chosen object manager's daemon and client stand-in are present,
+// loads the repository and the provider and runs `body`.
+halvet::scenario::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
+                                                 const std::function<int(Scene&)>& body);
+
+// Each delivered item in a short form: an association path or instance as
+// "<class>(<ref key>=<first key of the referenced path>,...)" with its
+// reference keys sorted by name; an end path or instance as
+// "<class>:<first key value>".
+std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result);
+// The items joined with ", ".
+std::string Join(const std::vector<std::string>& items);
+// The plugin log lines ("" lines dropped).
+std::vector<std::string> ReadLines(const std::string& file);
+
+// The filters of an association call, with defaults so that a case names
+// only those it sets; converts to the session's filter.
+struct Filter {
+  std::optional<std::string> assocClass = std::nullopt;
+  std::optional<std::string> resultClass = std::nullopt;
+  std::optional<std::string> role = std::nullopt;
+  std::optional<std::string> resultRole = std::nullopt;
+  operator halvet::scenario::AssocFilter() const {
+    halvet::scenario::AssocFilter filter;
+    filter.assocClass = assocClass;
+    filter.resultClass = resultClass;
+    filter.role = role;
+    filter.resultRole = resultRole;
+    return filter;
+  }
+};
+
+// The four association operations.
+enum class Operation { kAssociatorNames, kAssociators, kReferenceNames, kReferences };
+const char* OperationName(Operation operation);
+// Makes the call; References and ReferenceNames read only resultClass and
+// role of `filter`.
+halvet::scenario::CallResult Call(halvet::scenario::ProviderSession& session,
+                                  Operation operation, std::string_view path,
+                                  const halvet::scenario::AssocFilter& filter = {},
+                                  const halvet::scenario::PropertyList& properties = {},
+                                  const halvet::scenario::CallOptions& options = {});
+
+}  // namespace traversal_test
+
+#endif

@@ -1,0 +1,229 @@
+// The four operations of the association interface: associator names,
+// associators, reference names and references of a source object, each
+// selecting its candidate definition rows, handing them to the matching, and
+// judging the outcome.
+#include <cmpidt.h>
+#include <cmpift.h>
+#include <cmpimacs.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "halvet/definitions.h"
+#include "halvet/provider.h"
+#include "halvet/traversal.h"
+#include "instances/cmpi_read.h"
+#include "platform/providerhelper/include/ProviderHelper.h"
+#include "provider/globals.h"
+#include "traversal/candidate_query.h"
+
+namespace {
+
+using halvet::instances::CharsOf;
+using halvet::traversal::kQuerySize;
+
+constexpr const char kKeyMissing[] = "Key Property Missing";
+constexpr const char kNoClassName[] = "Unable to retrieve classname from objectpath";
+constexpr const char kNoMemory[] = "Out of memory copying the source class name";
+constexpr const char kInvalidRole[] = "Invalid Role for the instance";
+constexpr const char kInvalidResultClass[] = "Invalid Result/Referenced Class";
+constexpr const char kInvalidRoles[] = "Invalid Role/ResultRole for the instance";
+constexpr int kHelperFailed = 1;
+
+// The arguments of one association operation, decoded once.
+struct Arguments {
+  AssocOperation operation;
+  // The association-class filter: assocClass of the associator operations,
+  // resultClass of the reference operations. It only shapes the query.
+  const char* assocClassFilter;
+  // The far-end class filter of the associator operations (null for the
+  // reference operations); handed to the matching.
+  const char* resultClassFilter;
+  const char* role;
+  const char* resultRole;
+  const char** properties;
+};
+
+bool IsReferenceOperation(AssocOperation operation) {
+  return operation == ASSOC_OP_REFERENCE_NAMES || operation == ASSOC_OP_REFERENCES;
+}
+
+bool IsNamesOnly(AssocOperation operation) {
+  return operation == ASSOC_OP_ASSOCIATOR_NAMES || operation == ASSOC_OP_REFERENCE_NAMES;
+}
+
+// A status with rc 1 and the message made on the broker of the last factory
+// call.
+CMPIStatus Failure(const char* message) {
+  CMPIStatus status{CMPI_RC_ERR_FAILED, nullptr};
+  if (_broker != nullptr) status.msg = CMNewString(_broker, message, nullptr);
+  return status;
+}
+
+// One association operation on the call's stack: the status block every
+// broker call made for the request leaves its rc in, the row count, the query
+// buffer and the request. The copy of the source class and the definition
+// rows are released when the call ends, on every path.
+class AssociationCall {
+ public:
+  AssociationCall(const CMPIContext* context, const CMPIResult* result,
+                  const CMPIObjectPath* path, const Arguments& arguments)
+      : arguments_(arguments) {
+    request_.broker = _broker;
+    request_.context = context;
+    request_.result = result;
+    request_.objectPath = path;
+    request_.status = &status_;
+    request_.isAssociationCall = 1;
+    request_.matchPath = IsReferenceOperation(arguments.operation) ? 1 : 0;
+    request_.namesOnly = IsNamesOnly(arguments.operation) ? 1 : 0;
+    request_.operation = static_cast<unsigned char>(arguments.operation);
+    request_.role = arguments.role;
+    request_.resultRole = arguments.resultRole;
+    request_.propertyList = arguments.properties;
+  }
+  AssociationCall(const AssociationCall&) = delete;
+  AssociationCall& operator=(const AssociationCall&) = delete;
+  ~AssociationCall() {
+    std::free(request_.sourceClass);
+    FreeDBData(&request_.records, rowCount_);
+  }
+
+  CMPIStatus Run() {
+    const CMPIObjectPath* path = request_.objectPath;
+    if (ValidateRequest(path, &status_) != 0) return status_;
+    const char* className = CharsOf(CMGetClassName(path, &status_));
+    if (className == nullptr || className[0] == '\0') return Failure(kNoClassName);
+    request_.sourceClass = strdup(className);
+    if (request_.sourceClass == nullptr) return Failure(kNoMemory);
+
+    if (!halvet::traversal::WriteCandidateQuery(request_.broker, request_.context, className,
+                                                arguments_.assocClassFilter, query_)) {
+      return Failure(halvet::traversal::kQueryTooLong);
+    }
+    if (get_association_data(&request_.records, query_, &rowCount_) != kHelperFailed &&
+        rowCount_ > 0 && request_.records != nullptr) {
+      if (GetAssociatedInstancesDB(&request_, arguments_.resultClassFilter, rowCount_) != -1) {
+        JudgeOutcome();
+        // The result is closed also when the judgement recorded an error.
+        Close();
+      }
+    }
+    if (request_.errorCode != 0 && request_.errorMessage != nullptr) {
+      status_.rc = static_cast<CMPIrc>(request_.errorCode);
+      status_.msg = CMNewString(_broker, request_.errorMessage, nullptr);
+    }
+    return status_;
+  }
+
+ private:
+  // Closes the result. When the broker cannot close it and no error is
+  // recorded, its answer is what the operation returns: a result that is
+  // not closed must not be reported as a success.
+  void Close() {
+    if (request_.result == nullptr) return;
+    const CMPIStatus closed = CMReturnDone(request_.result);
+    if (closed.rc != CMPI_RC_OK) status_ = closed;
+  }
+
+  void Record(const char* message) {
+    request_.errorCode = CMPI_RC_ERR_FAILED;
+    request_.errorMessage = message;
+  }
+
+  // What the match flags say about the filters the client gave.
+  void JudgeOutcome() {
+    if (IsReferenceOperation(arguments_.operation)) {
+      if (arguments_.role != nullptr && request_.roleMatched != 1) Record(kInvalidRole);
+      return;
+    }
+    if (arguments_.resultClassFilter != nullptr && request_.classMatched != 1) {
+      Record(kInvalidResultClass);
+      return;
+    }
+    if (request_.roleMatched != 1 &&
+        (arguments_.role != nullptr || arguments_.resultRole != nullptr)) {
+      Record(kInvalidRoles);
+    }
+  }
+
+  Arguments arguments_;
+  CMPIStatus status_{CMPI_RC_OK, nullptr};
+  int rowCount_ = 0;
+  char query_[kQuerySize] = {};
+  AssocRequest request_{};
+};
+
+CMPIStatus Run(const CMPIContext* context, const CMPIResult* result, const CMPIObjectPath* path,
+               const Arguments& arguments) {
+  AssociationCall call(context, result, path, arguments);
+  return call.Run();
+}
+
+}  // namespace
+
+extern "C" {
+
+// 0 when the path carries at least one key (the broker's rc of the count
+// lands in `status`); otherwise rc 1 "Key Property Missing" in `status` and
+// -1. A missing path has no keys.
+int ValidateRequest(const CMPIObjectPath* objectPath, CMPIStatus* status) {
+  CMPICount keys = 0;
+  if (objectPath != nullptr && objectPath->hdl != nullptr) {
+    keys = CMGetKeyCount(objectPath, status);
+  }
+  if (keys != 0) return 0;
+  if (status != nullptr) *status = Failure(kKeyMissing);
+  return -1;
+}
+
+// Delivers the paths of the objects associated with the source object. The
+// result is closed when candidate rows were matched to the end, also when the
+// filters then fail.
+CMPIStatus Halvet_AssociationProviderAssociatorNames(CMPIAssociationMI* /*mi*/,
+                                                     const CMPIContext* ctx,
+                                                     const CMPIResult* rslt,
+                                                     const CMPIObjectPath* op,
+                                                     const char* assocClass,
+                                                     const char* resultClass, const char* role,
+                                                     const char* resultRole) {
+  return Run(ctx, rslt, op,
+             {ASSOC_OP_ASSOCIATOR_NAMES, assocClass, resultClass, role, resultRole, nullptr});
+}
+
+// Delivers the objects associated with the source object, fetched with the
+// client's property list.
+CMPIStatus Halvet_AssociationProviderAssociators(CMPIAssociationMI* /*mi*/,
+                                                 const CMPIContext* ctx, const CMPIResult* rslt,
+                                                 const CMPIObjectPath* op,
+                                                 const char* assocClass,
+                                                 const char* resultClass, const char* role,
+                                                 const char* resultRole,
+                                                 const char** properties) {
+  return Run(ctx, rslt, op,
+             {ASSOC_OP_ASSOCIATORS, assocClass, resultClass, role, resultRole, properties});
+}
+
+// Delivers the paths of the association instances that refer to the source
+// object; `resultClass` filters the association class.
+CMPIStatus Halvet_AssociationProviderReferenceNames(CMPIAssociationMI* /*mi*/,
+                                                    const CMPIContext* ctx,
+                                                    const CMPIResult* rslt,
+                                                    const CMPIObjectPath* op,
+                                                    const char* resultClass, const char* role) {
+  return Run(ctx, rslt, op,
+             {ASSOC_OP_REFERENCE_NAMES, resultClass, nullptr, role, nullptr, nullptr});
+}
+
+// Delivers the association instances that refer to the source object, with
+// the client's property list.
+CMPIStatus Halvet_AssociationProviderReferences(CMPIAssociationMI* /*mi*/,
+                                                const CMPIContext* ctx, const CMPIResult* rslt,
+                                                const CMPIObjectPath* op,
+                                                const char* resultClass, const char* role,
+                                                const char** properties) {
+  return Run(ctx, rslt, op,
+             {ASSOC_OP_REFERENCES, resultClass, nullptr, role, nullptr, properties});
+}
+
+}  // extern "C"
