@@ -1,0 +1,30 @@
+// Printing what one provider call answered: wbemcli-style lines or one JSON
+// document on stdout, the CMPI status of a failure on stderr.
+#ifndef HALVET_TOOLS_HOST_OUTPUT_H
+#define HALVET_TOOLS_HOST_OUTPUT_H
+
+#include <optional>
+#include <string>
+
+#include "command_line.h"
+#include "scenario/provider_session.h"
+
+namespace host {
+
+// "CMPI rc N: message" (or "CMPI rc N: (no message)"), without the line
+// breaks and blanks some messages end in (JSON output keeps them).
+std::string StatusLine(CMPIrc rc, const std::optional<std::string>& message);
+
+// Prints the result of the invocation's call and returns the exit status:
+// kExitOk for rc 0, kExitCmpiError for any other rc, kExitSetup when the call
+// could not be made. Text: one delivered path or instance per line (with -nl
+// an instance's properties follow its path, one "-Name=value" a line); the
+// result's rule breaks (a delivery after the result was closed, ...) go to
+// stderr as warnings. JSON: {"command", "objectPath", "rc", "message", "done",
+// "items", "violations"} with items as the in-memory object manager renders
+// them.
+int ReportCall(const Invocation& invocation, const halvet::scenario::CallResult& result);
+
+}  // namespace host
+
+#endif
