@@ -216,6 +216,8 @@ struct NoPluginsCase {
   int rc;
   bool table;
 };
+// gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const NoPluginsCase& c, std::ostream* out) { *out << c.label; }
 
 class PluginTableWithoutPlugins : public testing::TestWithParam<NoPluginsCase> {};
 

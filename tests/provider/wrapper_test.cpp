@@ -85,6 +85,8 @@ std::string Label(const HookCase& c) {
   return std::string(NameOf(c.operation)) + "Rc" + std::to_string(c.hookRc) +
          (c.hookMessage ? "WithMessage" : "");
 }
+// gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const HookCase& c, std::ostream* out) { *out << Label(c); }
 
 class HandlingHook : public testing::TestWithParam<HookCase> {};
 
@@ -133,6 +135,9 @@ struct OwnCase {
   int ownRc;
   bool delivers;  // the wrapper delivers the path and closes the result
 };
+void PrintTo(const OwnCase& c, std::ostream* out) {
+  *out << NameOf(c.operation) << "Rc" << c.ownRc;
+}
 
 class DecliningHook : public testing::TestWithParam<OwnCase> {};
 

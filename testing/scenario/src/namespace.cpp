@@ -134,7 +134,7 @@ int UnshareMounts(std::string* error) {
     Fail(error, "not in a new mount namespace after unshare");
     return kNamespaceBuildFailed;
   }
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+  if (::mount("none", "/", "", MS_REC | MS_PRIVATE, nullptr) != 0) {
     Fail(error, "cannot make mounts private: " + ErrnoText(errno));
     return kNamespaceBuildFailed;
   }

@@ -148,7 +148,7 @@ bool Restore(int dirFd, int newFd, const std::string& directory, const OriginalE
   }
   const std::string source = FdPath(dirFd, entry.name);
   const std::string target = FdPath(newFd, entry.name);
-  if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0) {
+  if (::mount(source.c_str(), target.c_str(), "", MS_BIND | MS_REC, nullptr) == 0) {
     return true;
   }
   int err = errno;
@@ -202,7 +202,7 @@ bool Add(int newFd, const std::string& directory, const AddedEntry& entry, std::
   if (entry.sourceFd < 0) return true;
   const std::string source = FdPath(entry.sourceFd);
   const std::string target = FdPath(parent.get(), leaf);
-  if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+  if (::mount(source.c_str(), target.c_str(), "", MS_BIND, nullptr) != 0) {
     return Fail(error, "cannot bind scenario file at", shown, errno);
   }
   return true;
