@@ -5,6 +5,8 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "engine_operands.h"
+
 namespace host {
 namespace {
 
@@ -13,7 +15,7 @@ struct CommandName {
   Command command;
 };
 
-constexpr std::array<CommandName, 15> kCommands{{
+constexpr std::array<CommandName, 16> kCommands{{
     {"help", Command::Help},
     {"info", Command::Info},
     {"plugins", Command::Plugins},
@@ -29,6 +31,7 @@ constexpr std::array<CommandName, 15> kCommands{{
     {"mi", Command::ModifyInstance},
     {"di", Command::DeleteInstance},
     {"eq", Command::ExecQuery},
+    {"engine", Command::Engine},
 }};
 
 bool IsOneOf(Command c, std::initializer_list<Command> set) {
@@ -42,9 +45,10 @@ bool TakesObjectPath(Command c) {
   return !IsOneOf(c, {Command::Help, Command::Info, Command::Plugins, Command::ShowStores});
 }
 
+// engine takes one for the operations that do (engine_operands.cpp checks).
 bool TakesPropertyList(Command c) {
-  return IsOneOf(
-      c, {Command::EnumInstances, Command::GetInstance, Command::Associators, Command::References});
+  return IsOneOf(c, {Command::EnumInstances, Command::GetInstance, Command::Associators,
+                     Command::References, Command::Engine});
 }
 
 // The wbemcli option letters that take a value, and the commands that accept each.
@@ -138,6 +142,7 @@ std::string CheckOperands(Invocation& inv, std::vector<std::string>& operands) {
     if (!operands.empty()) return cmd + " takes no operands";
     return {};
   }
+  if (inv.command == Command::Engine) return ReadEngineOperands(inv, operands);
   if (operands.empty()) return cmd + " needs an object path";
   if (inv.command == Command::ExecQuery) {
     if (operands.size() != 2) return "eq needs an object path and a query";
@@ -202,6 +207,7 @@ std::string ApplyLetters(Invocation& inv, const std::vector<LetterValue>& letter
       allowed = inv.command == Command::ExecQuery;
       if (allowed) inv.queryLanguage = l.value;
     }
+    if (inv.command == Command::Engine) allowed = EngineTakesLetter(l.flag);
     if (!allowed) return l.flag + " does not apply to " + inv.commandWord;
     if (slot != nullptr) *slot = l.value;
   }

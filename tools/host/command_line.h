@@ -28,6 +28,7 @@ enum class Command {
   ModifyInstance,     // mi
   DeleteInstance,     // di
   ExecQuery,          // eq
+  Engine,             // engine: the exported engine (engine_operands.h)
 };
 
 enum class OutputFormat { Text, Json };
@@ -63,6 +64,7 @@ struct Invocation {
   std::vector<Assignment> assignments;  // ci, mi: new property values
   std::string query;                    // eq
   std::string queryLanguage = "WQL";    // eq: -ql
+  Command engineOperation = Command::Help;  // engine: the operation it serves
 };
 
 // The outcome of parsing: an invocation, or the text of a usage error.

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine_command.h"
 #include "exit_codes.h"
 #include "new_instance.h"
 #include "output.h"
@@ -120,6 +121,8 @@ int RunCommandInNamespace(const Invocation& inv, const std::string& library) {
     status = ReportInfo(inv, library, *session);
   } else if (inv.command == Command::Plugins) {
     status = ReportPlugins(inv, *session);
+  } else if (inv.command == Command::Engine) {
+    status = RunEngineCommand(inv, *session);
   } else if (std::optional<CallResult> r = Operate(inv, *session)) {
     status = ReportCall(inv, *r);
   } else {

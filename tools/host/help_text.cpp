@@ -29,7 +29,7 @@ Host options:
   -h, --help            this text
 
 Operation options (wbemcli's letters):
-  -ac CLASS             association class (ain, ai)
+  -ac CLASS             association class (ain, ai, engine)
   -arc CLASS            result class (ain, ai); association class filter (rin, ri)
   -ar ROLE              role (ain, ai, rin, ri)
   -arr ROLE             result role (ain, ai)
@@ -71,6 +71,11 @@ Commands:
                   assoc-host --repo repo.json --repo created.json --store subs.db di '<path as for ci>'
   eq PATH QUERY run a query against a class
                   assoc-host eq 'root/cimv2:CIM_SystemDevice' 'SELECT * FROM CIM_SystemDevice'
+  engine OP PATH [PL]
+                run the exported association engine as another controller component
+                does (docs/engine.md); OP is ain, ai, rin, ri (with -ac CLASS) or ein,
+                ei, gi; prints what was delivered, the engine's answer and error pair
+                  assoc-host --repo repo.json --db defs.sql engine ain -ac CIM_SystemDevice 'root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc"'
 
 Output: one delivered path, or path and properties, per line in wbemcli's style;
 with --format json one JSON document. On failure "CMPI rc N: message" on stderr.

@@ -1,0 +1,50 @@
+// What the files of the exported engine share: the definition entry a request
+// names, the engine's result codes, the error pair, and the reference slots.
+#ifndef HALVET_ENGINE_ENGINE_SUPPORT_H
+#define HALVET_ENGINE_ENGINE_SUPPORT_H
+
+#include <cmpidt.h>
+#include <cmpift.h>
+
+#include "halvet/definitions.h"
+#include "halvet/request.h"
+
+namespace halvet::engine {
+
+inline constexpr int kFailure = -1;
+// The single wanted instance was delivered: the search is over.
+inline constexpr int kStop = 2;
+// A static row that does not answer the operation in progress.
+inline constexpr int kNotThisRow = 3;
+
+// The entry of the global definition table at `index`; nullptr when the table
+// is not built or the index lies outside it. Every engine function reads its
+// entry through here, so no caller-supplied index is ever used unchecked.
+inline AssociationEntry* EntryAt(int index) {
+  if (g_Association == nullptr || index < 0 || index >= g_Association_Count) return nullptr;
+  return &g_Association[index];
+}
+
+// Records the error pair a client must see; returns kFailure.
+inline int Fail(AssocRequest* request, int code, const char* message) {
+  request->errorCode = code;
+  request->errorMessage = message;
+  return kFailure;
+}
+
+// True for a class name with at least one character.
+inline bool IsClassName(const char* name) { return name != nullptr && name[0] != '\0'; }
+
+// The object path held by reference slot `slot` (0 or 1), or nullptr when the
+// slot holds no usable reference. A slot whose type is not a reference never
+// reads as a path, whatever its value holds.
+inline CMPIObjectPath* ReferenceInSlot(const AssocRequest* request, int slot) {
+  const CMPIData& data = request->properties[slot].data;
+  if (data.type != CMPI_ref) return nullptr;
+  CMPIObjectPath* path = data.value.ref;
+  return path != nullptr && path->hdl != nullptr ? path : nullptr;
+}
+
+}  // namespace halvet::engine
+
+#endif

@@ -1,0 +1,64 @@
+// The source object of an engine request as a one-element instance array, the
+// form in which the pairing layer takes one end.
+#include <cmpidt.h>
+#include <cmpift.h>
+#include <cmpimacs.h>
+
+#include "engine/engine_support.h"
+#include "halvet/engine.h"
+#include "instances/cmpi_read.h"
+#include "provider/support/cmpi_ref.h"
+
+namespace {
+
+using halvet::Owned;
+using halvet::instances::Failed;
+
+constexpr const char kNoArray[] = "Failed to Create New Instance Array";
+
+CMPIArray* SourceArray(AssocRequest* request) {
+  if (request == nullptr) return nullptr;
+  if (request->broker == nullptr || request->objectPath == nullptr) {
+    halvet::engine::Fail(request, CMPI_RC_ERR_FAILED, nullptr);
+    return nullptr;
+  }
+  // The status tells why a fetch failed; keep one even when the request has none.
+  CMPIStatus own = {CMPI_RC_OK, nullptr};
+  CMPIStatus* status = request->status != nullptr ? request->status : &own;
+  Owned<CMPIInstance> source(CBGetInstance(request->broker, request->context, request->objectPath,
+                                           request->propertyList, status));
+  if (!source.Usable() || Failed(status)) {
+    // The broker's message text, valid while the request lives.
+    halvet::engine::Fail(
+        request, CMPI_RC_ERR_FAILED,
+        status->msg != nullptr ? halvet::instances::CharsOf(status->msg) : nullptr);
+    return nullptr;
+  }
+  Owned<CMPIArray> array(CMNewArray(request->broker, 1, CMPI_instance, status));
+  bool made = array.Usable() && !Failed(status);
+  if (made) {
+    CMPIValue element{};
+    element.inst = source.get();
+    // The array keeps its own copy of the element; the fetched instance is
+    // released when this function ends.
+    made = CMSetArrayElementAt(array.get(), 0, &element, CMPI_instance).rc == CMPI_RC_OK;
+  }
+  if (!made) {
+    halvet::engine::Fail(request, CMPI_RC_ERR_FAILED, kNoArray);
+    return nullptr;
+  }
+  return array.Release();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Fetches the request's source object (CBGetInstance with the request's
+// property list) and returns a new array holding it as its only element; the
+// caller releases the array. NULL on failure, with errorCode 1 and the
+// broker's message when the fetch failed, or "Failed to Create New Instance
+// Array" when the array could not be made.
+CMPIArray* GetCMPIArray(AssocRequest* request) { return SourceArray(request); }
+
+}  // extern "C"

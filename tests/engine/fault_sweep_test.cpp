@@ -1,0 +1,240 @@
+// Every broker and client up-call that an engine request makes is made to
+// fail once, one run per call; each run must end without crash, leak or
+// released-object use, with the far-end list empty and the invocation flags
+// restored, delivering a part of what the run without fault delivers and
+// reporting nothing but the engine's own error pairs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cases.h"
+
+namespace engine_test {
+namespace {
+
+namespace sc = halvet::scenario;
+using host::EngineOperation;
+using sc::TestPlugin;
+
+constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_ACCESS_DENIED;
+constexpr const char kInjectedMessage[] = "injected fault";
+
+// The error pairs a faulted run may leave: the engine's own, and the broker's
+// message of a failed source fetch.
+const std::set<std::pair<int, std::string>> kAllowedPairs = {
+    {0, "(none)"},
+    {CMPI_RC_ERR_FAILED, "Error in CreateInstances"},
+    {CMPI_RC_ERR_FAILED, "Invalid association record"},
+    {CMPI_RC_ERR_FAILED, "Failed to Create New Instance Array"},
+    {CMPI_RC_ERR_FAILED, kInjectedMessage},
+    {CMPI_RC_ERR_FAILED, "(none)"},
+    {CMPI_RC_ERR_INVALID_CLASS, "Left Class Not Found"},
+};
+
+// True when `part` is `whole` with some items left out, order kept.
+bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  std::size_t at = 0;
+  for (const std::string& item : part) {
+    while (at < whole.size() && whole[at] != item) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+struct Scenario {
+  const char* name;
+  std::string sql;
+  Cimom cimom;
+  std::string path;
+  host::EngineArguments arguments;
+  // The exported function called instead of GetAssociatedInstances, or null.
+  const char* entry = nullptr;
+  // Answers the entry may give besides 0 and -1 (the pass's early stop).
+  std::set<int> moreAnswers = {};
+};
+
+struct Run {
+  host::EngineOutcome outcome;
+  std::uint64_t upCalls = 0;
+  std::uint64_t faultsHit = 0;
+  // The names of the calls made, the most frequent first.
+  std::vector<std::string> names;
+};
+
+Run RunOnce(Scene& scene, const Scenario& s, const testcimom::Fault* fault) {
+  using Entry = int (*)(AssocRequest*);
+  Entry entry = s.entry != nullptr ? Function<Entry>(scene, s.entry) : nullptr;
+  Run run;
+  host::EngineCallOptions options;
+  options.beforeRun = [&](testcimom::Request& call, host::EngineRequest&) {
+    call.Manager().ClearFaults();
+    call.Manager().ResetCounters();
+    if (fault != nullptr) call.Manager().InjectFault(*fault);
+  };
+  options.afterRun = [&](testcimom::Request& call, host::EngineRequest&) {
+    run.upCalls = call.Manager().UpCalls();
+    run.faultsHit = call.Manager().FaultsHit();
+    std::vector<std::pair<std::uint64_t, std::string>> counted;
+    for (const auto& [name, count] : call.Manager().CallCounts()) counted.emplace_back(count, name);
+    std::stable_sort(counted.begin(), counted.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [count, name] : counted) run.names.push_back(name);
+    call.Manager().ClearFaults();
+  };
+  if (entry != nullptr) {
+    options.run = [entry](host::EngineRequest& engine) { return entry(&engine.request()); };
+  }
+  run.outcome = host::RunEngineCall(scene.session, s.path, s.arguments, options);
+  return run;
+}
+
+// Sweeps N = 1, 2, ... until a run meets no fault; prints the number of
+// failure points and what each failing call led to.
+int Sweep(Scene& scene, const Scenario& s) {
+  unsetenv(std::string(sc::kPluginLogVariable).c_str());
+  const Run baseline = RunOnce(scene, s, nullptr);
+  const std::vector<std::string> expected = ItemsOf(baseline.outcome.result);
+  if (!scene.out.Check(baseline.outcome.called && !expected.empty(),
+                       std::string(s.name) + ": baseline delivered nothing (" +
+                           baseline.outcome.setupError + ")")) {
+    return 1;
+  }
+
+  std::map<std::string, std::map<std::string, int>> seen;
+  std::uint64_t points = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    std::string failing;
+    Run faulted;
+    for (const std::string& name : baseline.names) {
+      testcimom::Fault fault;
+      fault.atCall = n;
+      fault.function = name;
+      fault.rc = kInjectedRc;
+      fault.message = kInjectedMessage;
+      faulted = RunOnce(scene, s, &fault);
+      if (faulted.faultsHit > 0) {
+        failing = name;
+        break;
+      }
+    }
+    if (failing.empty()) {
+      testcimom::Fault fault;
+      fault.atCall = n;
+      fault.rc = kInjectedRc;
+      const Run any = RunOnce(scene, s, &fault);
+      scene.out.Check(any.faultsHit == 0, std::string(s.name) + ": call " + std::to_string(n) +
+                                              " has a name the baseline did not make");
+      break;
+    }
+    ++points;
+    const host::EngineOutcome& o = faulted.outcome;
+    const std::vector<std::string> items = ItemsOf(o.result);
+    const std::string where =
+        std::string(s.name) + ": failing call " + std::to_string(n) + " (" + failing + ")";
+    const std::pair<int, std::string> pair{o.errorCode, o.errorMessage.value_or("(none)")};
+    scene.out.Check(o.rc == 0 || o.rc == -1 || s.moreAnswers.count(o.rc) == 1,
+                    where + ": rc " + std::to_string(o.rc));
+    scene.out.Check(IsSubsequence(items, expected),
+                    where + ": delivered " + Join(items) + " beyond " + Join(expected));
+    scene.out.Check(kAllowedPairs.count(pair) == 1,
+                    where + ": error pair " + std::to_string(pair.first) + " " + pair.second);
+    scene.out.Check(o.result.violations.empty(), where + ": result rule broken");
+    scene.out.Check(o.farEndEmpty, where + ": far-end class list left allocated");
+    // Only a failed update of the context itself can leave other flags there.
+    if (failing != "Context.addEntry") CheckLeftClean(scene, where, o);
+    std::string outcome = "rc " + std::to_string(o.rc);
+    if (items.size() < expected.size()) outcome += ", fewer";
+    if (pair.first != 0) outcome += ", " + pair.second;
+    ++seen[failing][outcome];
+  }
+  scene.out.CheckEqual(std::string(s.name) + ": failure points", static_cast<long long>(points),
+                       static_cast<long long>(baseline.upCalls));
+  scene.out.Line(std::string(s.name) + ": " + std::to_string(points) + " failure points");
+  for (const auto& [name, outcomes] : seen) {
+    std::string line = "  " + name + ":";
+    for (const auto& [what, count] : outcomes) line += " [" + what + "] x" + std::to_string(count);
+    scene.out.Line(line);
+  }
+  return 0;
+}
+
+Definition SweepDefinition() {
+  Definition d;
+  d.propertyNames = R"(["Antecedent", "Dependent", "Label", "Since", "Levels"])";
+  d.propertyTypes = R"(["REF", "REF", "string", "dateTime", "uint16A"])";
+  d.dynamicLeft = R"(["CIM_Fan;CIM_PowerSupply"])";
+  d.dynamicRight = R"(["CIM_Sensor"])";
+  d.staticLeft = R"(["CIM_Fan"])";
+  d.staticRight = R"(["CIM_Sensor"])";
+  d.staticSource = "fan_sensor_rows";
+  return d;
+}
+
+StaticRow SweepRow(std::string_view fan, std::string_view sensor) {
+  return {RefText("Antecedent", "root/cimv2:CIM_Fan.DeviceID=\"" + std::string(fan) + "\""),
+          RefText("Dependent", "root/cimv2:CIM_Sensor.DeviceID=\"" + std::string(sensor) + "\""),
+          std::string("stored"), std::string("20240131120000.000000+000"), std::string("1,2")};
+}
+
+const std::string kSweepSql =
+    DefinitionSql(SweepDefinition()) + PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll) +
+    StaticTableSql(
+        "fan_sensor_rows", "Halvet_FanSensor",
+        {"Antecedent", "Dependent", "Label", "Since", "Levels"},
+        {SweepRow("fan1", "sensor1"), SweepRow("fan2", "sensor2"), SweepRow("fan1", "sensor9")});
+
+void Report(const sc::IsolatedResult& result) { std::printf("%s\n", result.report.c_str()); }
+
+void SweepScenario(const Scenario& s) {
+  sc::IsolatedResult r =
+      RunWithProvider(s.sql, s.cimom, [&](Scene& scene) { return Sweep(scene, s); });
+  Report(r);
+  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+}
+
+TEST(EngineFaultSweep, AssociatorsWithResultClass) {
+  SweepScenario(
+      {"Associators", kSweepSql, Cimom::kSfcb, kFan1,
+       Assoc(EngineOperation::Associators, "Halvet_FanSensor", "CIM_Sensor", "Antecedent")});
+}
+
+TEST(EngineFaultSweep, ReferenceNamesBothEnds) {
+  SweepScenario({"ReferenceNames", kSweepSql, Cimom::kZor, kSensor1,
+                 Assoc(EngineOperation::ReferenceNames, "Halvet_FanSensor")});
+}
+
+TEST(EngineFaultSweep, StaticEnumeration) {
+  host::EngineArguments arguments;
+  arguments.operation = EngineOperation::EnumInstances;
+  SweepScenario({"StaticEnumeration", kSweepSql, Cimom::kSfcb, "root/cimv2:Halvet_FanSensor",
+                 arguments, "Associate"});
+}
+
+TEST(EngineFaultSweep, StaticGetInstance) {
+  host::EngineArguments arguments;
+  arguments.operation = EngineOperation::GetInstance;
+  SweepScenario({"StaticGetInstance", kSweepSql, Cimom::kZor, FanSensorPath("fan2", "sensor2"),
+                 arguments, "Associate"});
+}
+
+TEST(EngineFaultSweep, DynamicGetInstance) {
+  host::EngineArguments arguments;
+  arguments.operation = EngineOperation::GetInstance;
+  SweepScenario({"DynamicGetInstance",
+                 kSweepSql,
+                 Cimom::kSfcb,
+                 FanSensorPath("fan2", "sensor1"),
+                 arguments,
+                 "CreateDynamicInstances_Associations",
+                 {2}});
+}
+
+}  // namespace
+}  // namespace engine_test

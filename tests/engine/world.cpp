@@ -1,0 +1,228 @@
+// The test world of the engine tests and the scenario runner.
+#include "world.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "scenario/database.h"
+#include "scenario/temp_dir.h"
+
+namespace engine_test {
+
+namespace sc = halvet::scenario;
+
+const std::string_view kRepository = R"({
+  "classes": [
+    {"name": "CIM_ManagedElement"},
+    {"name": "CIM_LogicalDevice", "superclass": "CIM_ManagedElement", "registered": true,
+     "keys": ["DeviceID"], "properties": ["DeviceID", "HalvetPairKey"]},
+    {"name": "CIM_Fan", "superclass": "CIM_LogicalDevice", "registered": true},
+    {"name": "Halvet_FastFan", "superclass": "CIM_Fan"},
+    {"name": "CIM_Sensor", "superclass": "CIM_LogicalDevice", "registered": true},
+    {"name": "CIM_PowerSupply", "superclass": "CIM_LogicalDevice", "registered": true},
+    {"name": "CIM_Chassis", "superclass": "CIM_ManagedElement", "registered": true, "keys": ["Tag"],
+     "properties": ["Tag", "HalvetPairKey"]},
+    {"name": "Halvet_FanSensor", "keys": ["Antecedent", "Dependent"]},
+    {"name": "Halvet_FanPeer", "keys": ["Peer1", "Peer2"]},
+    {"name": "CIM_RegisteredProfile", "namespace": "root/interop", "registered": true,
+     "keys": ["InstanceID"], "properties": ["InstanceID", "HalvetPairKey"]},
+    {"name": "Halvet_ProfileLink", "namespace": "root/interop", "keys": ["Left", "Right"]}
+  ],
+  "instances": [
+    {"class": "CIM_Fan", "properties": {"DeviceID": "fan1", "HalvetPairKey": "a"}},
+    {"class": "CIM_Fan", "properties": {"DeviceID": "fan2", "HalvetPairKey": "b"}},
+    {"class": "Halvet_FastFan", "properties": {"DeviceID": "fast1", "HalvetPairKey": "a"}},
+    {"class": "CIM_Sensor", "properties": {"DeviceID": "sensor1", "HalvetPairKey": "a"}},
+    {"class": "CIM_Sensor", "properties": {"DeviceID": "sensor2", "HalvetPairKey": "b"}},
+    {"class": "CIM_PowerSupply", "properties": {"DeviceID": "psu1", "HalvetPairKey": "a"}},
+    {"class": "CIM_Chassis", "properties": {"Tag": "chassis1", "HalvetPairKey": "a"}},
+    {"class": "CIM_RegisteredProfile", "namespace": "root/interop",
+     "properties": {"InstanceID": "p1", "HalvetPairKey": "a"}},
+    {"class": "CIM_RegisteredProfile", "namespace": "root/interop",
+     "properties": {"InstanceID": "p2", "HalvetPairKey": "b"}}
+  ]
+})";
+
+namespace {
+
+constexpr std::string_view kSchema = R"(
+CREATE TABLE association (
+  ClassName TEXT NOT NULL, NameSpace TEXT, LeftClass TEXT, RightClass TEXT,
+  PropertyNames TEXT, PropertyTypes TEXT, StaticLeftClasses TEXT, StaticRightClasses TEXT,
+  DynamicLeftClassList TEXT, DynamicRightClassList TEXT, StaticInstanceSource TEXT);
+CREATE TABLE plugins (ClassName TEXT, Kind TEXT, Library TEXT, Symbol TEXT);
+CREATE TABLE static_sources (Source TEXT, ClassName TEXT);
+)";
+
+// An SQL string literal (every single quote doubled).
+std::string Literal(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  out.push_back('\'');
+  return out;
+}
+
+// An SQL identifier in double quotes.
+std::string Identifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out.push_back(c);
+    if (c == '"') out.push_back('"');
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string FirstKeyText(const testcimom::Path& path) {
+  if (path.keys.empty()) return "?";
+  const testcimom::Value& value = path.keys.front().value;
+  return value.type == CMPI_string ? value.text : testcimom::ToText(value);
+}
+
+std::string ShortForm(const testcimom::Path& path) {
+  std::vector<std::string> references;
+  for (const testcimom::Property& key : path.keys) {
+    if (key.value.type != CMPI_ref || key.value.ref == nullptr) continue;
+    references.push_back(key.name + "=" + FirstKeyText(*key.value.ref));
+  }
+  if (references.empty()) return path.className + ":" + FirstKeyText(path);
+  std::sort(references.begin(), references.end());
+  std::string text = path.className + "(";
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    text += (i == 0 ? "" : ",") + references[i];
+  }
+  return text + ")";
+}
+
+sc::ScenarioFiles FilesFor(Cimom cimom) {
+  sc::ScenarioFiles files;
+  if (cimom == Cimom::kZor) {
+    files.zordPresent = true;
+    files.zorClientLibrary = sc::ZorClientStandIn();
+  } else if (cimom == Cimom::kSfcb) {
+    files.sfcbdPresent = true;
+    files.sfcbClientLibrary = sc::SfcbClientStandIn();
+  }
+  return files;
+}
+
+}  // namespace
+
+std::string FanSensorPath(std::string_view fan, std::string_view sensor) {
+  return "root/cimv2:Halvet_FanSensor.Antecedent=\"root/cimv2:CIM_Fan.DeviceID=\\\"" +
+         std::string(fan) + "\\\"\",Dependent=\"root/cimv2:CIM_Sensor.DeviceID=\\\"" +
+         std::string(sensor) + "\\\"\"";
+}
+
+std::string DefinitionSql(const Definition& d) {
+  return "INSERT INTO association VALUES (" + Literal(d.className) + ", " + Literal(d.nameSpace) +
+         ", " + Literal(d.leftClass) + ", " + Literal(d.rightClass) + ", " +
+         Literal(d.propertyNames) + ", " + Literal(d.propertyTypes) + ", " + Literal(d.staticLeft) +
+         ", " + Literal(d.staticRight) + ", " + Literal(d.dynamicLeft) + ", " +
+         Literal(d.dynamicRight) + ", " +
+         (d.staticSource ? Literal(*d.staticSource) : std::string("NULL")) + ");\n";
+}
+
+std::string PluginSql(std::string_view className, sc::TestPlugin plugin) {
+  return "INSERT INTO plugins VALUES (" + Literal(className) + ", 'Dynamic', " +
+         Literal(sc::TestPluginPath(plugin)) + ", " + Literal(sc::kTestPluginSymbol) + ");\n";
+}
+
+std::string StaticTableSql(std::string_view table, std::string_view className,
+                           const std::vector<std::string>& columns,
+                           const std::vector<StaticRow>& rows) {
+  std::string sql = "CREATE TABLE " + Identifier(table) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    sql += (i == 0 ? "" : ", ") + Identifier(columns[i]) + " TEXT";
+  }
+  sql += ");\nINSERT INTO static_sources VALUES (" + Literal(table) + ", " + Literal(className) +
+         ");\n";
+  for (const StaticRow& row : rows) {
+    sql += "INSERT INTO " + Identifier(table) + " VALUES (";
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      sql += (i == 0 ? "" : ", ") + (row[i] ? Literal(*row[i]) : std::string("NULL"));
+    }
+    sql += ");\n";
+  }
+  return sql;
+}
+
+std::string RefText(std::string_view name, std::string_view path) {
+  return std::string(name) + "=" + std::string(path);
+}
+
+sc::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
+                                   const std::function<int(Scene&)>& body) {
+  sc::TempDir dir;
+  sc::IsolatedResult failed;
+  if (!dir.ok()) {
+    failed.report = "temporary directory: " + dir.error();
+    return failed;
+  }
+  const std::string database = dir.File("Association.db");
+  std::string error;
+  if (!sc::BuildDatabase(database, std::string(kSchema) + std::string(sql), &error)) {
+    failed.report = "database: " + error;
+    return failed;
+  }
+  sc::ScenarioFiles files = FilesFor(cimom);
+  files.associationDatabase = database;
+  const std::string pluginLog = dir.File("plugin.log");
+  return sc::RunIsolated(files, [&](sc::Output& out) -> int {
+    setenv(std::string(sc::kPluginLogVariable).c_str(), pluginLog.c_str(), 1);
+    std::string why;
+    std::unique_ptr<testcimom::ObjectManager> om =
+        testcimom::ObjectManager::FromJson(kRepository, &why);
+    if (!out.Check(om != nullptr, "repository: " + why)) return 1;
+    om->MakeCurrent();
+    std::unique_ptr<sc::ProviderSession> session = sc::ProviderSession::Open(*om, &why);
+    if (!out.Check(session != nullptr, "provider: " + why)) return 1;
+    Scene scene{*session, *om, out, pluginLog};
+    return body(scene);
+  });
+}
+
+std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result) {
+  std::vector<std::string> items;
+  for (const testcimom::Delivered& item : result.items) items.push_back(ShortForm(item.path));
+  return items;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) {
+    if (!out.empty()) out += ", ";
+    out += item;
+  }
+  return out;
+}
+
+std::vector<std::string> ReadLines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+void CheckLeftClean(Scene& scene, std::string_view what, const host::EngineOutcome& outcome,
+                    CMPIUint32 flags) {
+  const std::string name(what);
+  scene.out.Check(outcome.farEndEmpty, name + ": far-end class list not empty after the call");
+  const bool flagsKept = outcome.invocationFlags && outcome.invocationFlags->type == CMPI_uint32 &&
+                         outcome.invocationFlags->u == flags;
+  scene.out.Check(flagsKept,
+                  name + ": CMPIInvocationFlags not restored to " + std::to_string(flags) +
+                      " (now " +
+                      (outcome.invocationFlags ? testcimom::ToText(*outcome.invocationFlags)
+                                               : std::string("absent")) +
+                      ")");
+}
+
+}  // namespace engine_test

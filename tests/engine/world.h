@@ -1,0 +1,121 @@
+// The small world the engine tests run in: a repository of fans, sensors, a
+// chassis and registered profiles, definition rows, static-row tables and
+// plugin records written as SQL, and a runner that loads the built provider
+// inside a private mount namespace and prepares engine requests the way an
+// outside component does (tools/host/engine_request.h).
+#ifndef HALVET_TESTS_ENGINE_WORLD_H
+#define HALVET_TESTS_ENGINE_WORLD_H
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine_request.h"
+#include "scenario/build_paths.h"
+#include "scenario/isolated.h"
+#include "scenario/provider_session.h"
+#include "testcimom/testcimom.h"
+
+namespace engine_test {
+
+// Classes of root/cimv2 (registered ones marked *):
+//   CIM_ManagedElement
+//     CIM_LogicalDevice*  keys DeviceID
+//       CIM_Fan*            fan1 (HalvetPairKey "a"), fan2 ("b")
+//         Halvet_FastFan    fast1 ("a")
+//       CIM_Sensor*         sensor1 ("a"), sensor2 ("b")
+//       CIM_PowerSupply*    psu1 ("a")
+//     CIM_Chassis*        keys Tag; chassis1 ("a")
+//   Halvet_FanSensor      keys Antecedent, Dependent
+//   Halvet_FanPeer        keys Peer1, Peer2
+// root/interop:
+//   CIM_RegisteredProfile* keys InstanceID; p1 ("a"), p2 ("b")
+//   Halvet_ProfileLink     keys Left, Right
+extern const std::string_view kRepository;
+
+// Paths of the instances.
+inline constexpr const char kFan1[] = R"(root/cimv2:CIM_Fan.DeviceID="fan1")";
+inline constexpr const char kFan2[] = R"(root/cimv2:CIM_Fan.DeviceID="fan2")";
+inline constexpr const char kFast1[] = R"(root/cimv2:Halvet_FastFan.DeviceID="fast1")";
+inline constexpr const char kSensor1[] = R"(root/cimv2:CIM_Sensor.DeviceID="sensor1")";
+inline constexpr const char kSensor2[] = R"(root/cimv2:CIM_Sensor.DeviceID="sensor2")";
+inline constexpr const char kPsu1[] = R"(root/cimv2:CIM_PowerSupply.DeviceID="psu1")";
+inline constexpr const char kChassis1[] = R"(root/cimv2:CIM_Chassis.Tag="chassis1")";
+inline constexpr const char kProfile1[] = R"(root/interop:CIM_RegisteredProfile.InstanceID="p1")";
+inline constexpr const char kProfile2[] = R"(root/interop:CIM_RegisteredProfile.InstanceID="p2")";
+
+// The path of a Halvet_FanSensor instance with the two references.
+std::string FanSensorPath(std::string_view fan, std::string_view sensor);
+
+// One row of table `association`; list members are JSON list texts as the
+// helper library stores them (docs/database.md).
+struct Definition {
+  std::string className = "Halvet_FanSensor";
+  std::string nameSpace = "root/cimv2";
+  std::string leftClass = "CIM_Fan";
+  std::string rightClass = "CIM_Sensor";
+  std::string propertyNames = R"(["Antecedent", "Dependent"])";
+  std::string propertyTypes = R"(["REF", "REF"])";
+  std::string staticLeft = "[]";
+  std::string staticRight = "[]";
+  std::string dynamicLeft = R"(["CIM_Fan"])";
+  std::string dynamicRight = R"(["CIM_Sensor"])";
+  std::optional<std::string> staticSource = std::nullopt;
+};
+
+// The INSERT statement of a definition row.
+std::string DefinitionSql(const Definition& definition);
+// The INSERT statement of a plugin record ("Dynamic") for a test plugin.
+std::string PluginSql(std::string_view className, halvet::scenario::TestPlugin plugin);
+// A static-row table `table` of class `className` with TEXT columns
+// `columns`, listed in static_sources, and its rows (each a list of column
+// texts; std::nullopt is NULL).
+using StaticRow = std::vector<std::optional<std::string>>;
+std::string StaticTableSql(std::string_view table, std::string_view className,
+                           const std::vector<std::string>& columns,
+                           const std::vector<StaticRow>& rows);
+// The text of a reference column: "<name>=<path>".
+std::string RefText(std::string_view name, std::string_view path);
+
+// Which object manager the provider finds.
+enum class Cimom { kZor, kSfcb, kNone };
+
+// What the child of a scenario gets.
+struct Scene {
+  halvet::scenario::ProviderSession& session;
+  testcimom::ObjectManager& om;
+  halvet::scenario::Output& out;
+  std::string pluginLog;
+};
+
+// Builds the definition database from the schema plus `sql`, then, in a
+// forked child inside a private namespace where it is "/tmp/Association.db"
+// and the chosen object manager's daemon and client stand-in are present,
+// loads the repository and the provider and runs `body`.
+halvet::scenario::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
+                                                 const std::function<int(Scene&)>& body);
+
+// An exported function of the loaded provider (nullptr when absent).
+template <typename F>
+F Function(const Scene& scene, const char* name) {
+  return reinterpret_cast<F>(scene.session.Symbol<void>(name));
+}
+
+// Each delivered item in a short form: an association path or instance as
+// "<class>(<ref key>=<first key of the referenced path>,...)" with its
+// reference keys sorted by name; an end path or instance as
+// "<class>:<first key value>".
+std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result);
+std::string Join(const std::vector<std::string>& items);
+std::vector<std::string> ReadLines(const std::string& file);
+
+// Checks the state every engine call must leave: the far-end class list
+// empty and "CMPIInvocationFlags" at the value the call brought (`flags`).
+void CheckLeftClean(Scene& scene, std::string_view what, const host::EngineOutcome& outcome,
+                    CMPIUint32 flags = 0);
+
+}  // namespace engine_test
+
+#endif
