@@ -58,11 +58,15 @@ bool IsFree(const unsigned char* entry) { return entry[1] == 0 && entry[2] == 0;
 // and destination selector. A free entry belongs to no subscription, so a
 // modify or delete of numbers that read as 0 (unreadable Names) can never
 // touch free entries, in particular never turn one into an enabled entry.
+// Each number is compared by its low four bits, the part of it that a create
+// stores in its four-bit field: a wider number (channel 0x1a, destination 18)
+// still finds the entry its create wrote, so its delete does not answer
+// success while the entry stays in use.
 bool BelongsTo(const unsigned char* entry, unsigned char policy, unsigned char channel,
                unsigned char destination) {
   if (IsFree(entry)) return false;
-  return (entry[0] >> 4) == policy && (entry[1] >> 4) == channel &&
-         (entry[1] & 0x0F) == destination;
+  return (entry[0] >> 4) == (policy & 0x0F) && (entry[1] >> 4) == (channel & 0x0F) &&
+         (entry[1] & 0x0F) == (destination & 0x0F);
 }
 
 // The first free entry, counting from 1; 0 when the table is empty or full.

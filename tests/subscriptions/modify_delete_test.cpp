@@ -424,6 +424,30 @@ TEST_F(DeleteTest, DoesNotReadTheSubscriptionState) {
   EXPECT_TRUE(store_->Subscriptions().empty());
 }
 
+// Numbers wider than their four-bit fields (channel 0x1a, destination 18):
+// create keeps their low four bits, and modify and delete find that entry.
+using IpmiRoundTripTest = SubscriptionTest;
+
+TEST_F(IpmiRoundTripTest, WideNumbersFindTheEntryTheirCreateWrote) {
+  Subscription subscription;
+  subscription.handlerName = Value::String("snmp:1a:18");
+  ASSERT_EQ(Create(subscription), kOk);
+  std::vector<AlertEntry> created = {
+      {0x18, 0x91, 0x00}, {0x38, 0xA2, 0x00}, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x00}};
+  EXPECT_EQ(ipmi_->Alerts(), created);
+
+  subscription.state = Value::Uint16(4);
+  ASSERT_EQ(Modify(subscription), kOk);
+  std::vector<AlertEntry> disabled = {
+      {0x18, 0x91, 0x00}, {0x30, 0xA2, 0x00}, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x00}};
+  EXPECT_EQ(ipmi_->Alerts(), disabled);
+
+  ASSERT_EQ(Delete(subscription), kOk);
+  std::vector<AlertEntry> deleted = {
+      {0x18, 0x91, 0x00}, {0x30, 0x00, 0x00}, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x00}};
+  EXPECT_EQ(ipmi_->Alerts(), deleted);
+}
+
 // Free entries belong to no subscription, whatever numbers the Names give:
 // neither modify nor delete writes one.
 TEST_F(ModifyTest, NeverTurnsAFreeEntryIntoAnEnabledOne) {
