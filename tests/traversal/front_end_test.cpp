@@ -80,6 +80,16 @@ std::vector<Case> Cases() {
   add(ForEachOperation({.name = "RefusingPluginDeliversNothing",
                         .sql = DefinitionSql(FanSensor()) +
                                PluginSql("Halvet_FanSensor", TestPlugin::kRefuseAll)}));
+  // The two end paths are references whatever type the row gives the first
+  // two properties: a path must never be handed over as a string or dateTime.
+  add(ForEachOperation({.name = "EndPathsAreReferencesWhateverTypeTheRowDeclares",
+                        .sql = [] {
+                          Definition d = FanSensor();
+                          d.propertyTypes = R"(["string", "dateTime"])";
+                          return DefinitionSql(d) +
+                                 PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
+                        }()},
+                       false));
   // A definition with more properties than the request has slots cannot be
   // delivered as a reference; the associators do not need the slots.
   add(ForEachOperation({.name = "TooManyPropertiesForTheSlots",
