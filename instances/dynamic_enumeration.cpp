@@ -114,10 +114,9 @@ int CreateDynamicInstances_Enumeration(AssocRequest* request) {
     if (rc != 0) return rc;
   }
 
-  if (request->status != nullptr) {
-    request->status->rc = CMPI_RC_OK;
-    request->status->msg = nullptr;
-  }
+  // Failures met on single candidates do not fail the enumeration: the rc is
+  // reset, and the rest of the status stays as the broker calls left it.
+  if (request->status != nullptr) request->status->rc = CMPI_RC_OK;
   return 0;
 }
 

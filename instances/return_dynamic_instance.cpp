@@ -31,9 +31,14 @@ struct End {
   const char* className = nullptr;
 };
 
-// Puts the pair's paths into the two reference slots.
+// Puts the pair's paths into the two reference slots. The slots are marked as
+// references too, whatever type the definition row gave those properties: a
+// path set under another type would be read by the broker as a string, a
+// dateTime or an array.
 void SetReferenceSlots(AssocRequest* request, const End& left, const End& right) {
+  request->properties[0].data.type = CMPI_ref;
   request->properties[0].data.value.ref = const_cast<CMPIObjectPath*>(left.path);
+  request->properties[1].data.type = CMPI_ref;
   request->properties[1].data.value.ref = const_cast<CMPIObjectPath*>(right.path);
 }
 

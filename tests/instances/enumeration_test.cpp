@@ -59,6 +59,10 @@ std::vector<EnumCase> Cases() {
   const std::string plain = DefinitionSql(Definition{});
   Definition quoted;
   quoted.className = "Halvet_Fan'Sensor";
+  // The two end paths are references whatever type the row gives the first
+  // two properties: a path must never be handed over as a string.
+  Definition misTyped;
+  misTyped.propertyTypes = R"(["string", "dateTime"])";
   return {
       {.name = "RuleNamingTwoLeftClassesPairsEachWithTheRight",
        .sql = DefinitionSql(Rule(R"(["CIM_Fan;CIM_PowerSupply"])", R"(["CIM_Sensor"])")) +
@@ -165,6 +169,9 @@ std::vector<EnumCase> Cases() {
       {.name = "FifteenPropertiesFitTheSlots",
        .sql = DefinitionSql(WithProperties(15)) + kAcceptPlugin,
        .pairs = kFanSensorPairs},
+      {.name = "EndPathsAreReferencesWhateverTypeTheRowDeclares",
+       .sql = DefinitionSql(misTyped) + kAcceptPlugin,
+       .pairs = kFanSensorPairs},
       {.name = "MorePropertiesThanSlotsAreRefused",
        .sql = DefinitionSql(WithProperties(16)) + kAcceptPlugin,
        .rc = CMPI_RC_ERR_FAILED,
@@ -220,6 +227,9 @@ struct FailureCase {
   CMPIrc rc = CMPI_RC_OK;
   std::optional<std::string> message{};
   std::vector<std::string> pairs{};
+  // How many calls of `function` fail (-1: all), and how many failures are met.
+  int times = 1;
+  long long hits = 1;
 
   friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -237,11 +247,12 @@ TEST_P(EnumerationFailureTest, EndsAsTheFailureDemands) {
       fault.function = c.function;
       fault.rc = CMPI_RC_ERR_NOT_FOUND;
       fault.message = "no such thing";
+      fault.times = c.times;
       request.Manager().InjectFault(fault);
     };
     sc::CallResult r = run.session.EnumerateInstanceNames("root/cimv2:Halvet_FanSensor", options);
     run.om.ClearFaults();
-    run.out.CheckEqual("faults hit", static_cast<long long>(run.om.FaultsHit()), 1);
+    run.out.CheckEqual("faults hit", static_cast<long long>(run.om.FaultsHit()), c.hits);
     run.out.CheckEqual("rc", r.rc, c.rc);
     run.out.CheckEqual("message", r.message.value_or("(none)"), c.message.value_or("(none)"));
     run.out.CheckEqual("pairs", Join(PairsOf(r.result)), Join(c.pairs));
@@ -271,7 +282,15 @@ INSTANTIATE_TEST_SUITE_P(
                     .pairs = {"psu1-sensor1", "psu1-sensor2"}},
         FailureCase{.name = "ClassPathThatCannotBeMadeSkipsThatClass",
                     .function = "Enc.newObjectPath",
-                    .pairs = {"psu1-sensor1", "psu1-sensor2"}}),
+                    .pairs = {"psu1-sensor1", "psu1-sensor2"}},
+        // Every left instance is passed over; the enumeration itself succeeds,
+        // and only the rc of the status is reset: the last failure's message
+        // stays beside rc 0.
+        FailureCase{.name = "UnreadableLeftPathsPassEveryLeftInstanceOver",
+                    .function = "Instance.getObjectPath",
+                    .message = "no such thing",
+                    .times = -1,
+                    .hits = 4}),
     [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
 // A class name with a single quote is looked up literally: the path is made
