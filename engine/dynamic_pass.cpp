@@ -130,11 +130,9 @@ int RunPass(AssocRequest* request) {
     }
   }
 
-  // Failures met on single candidates do not fail the pass.
-  if (request->status != nullptr) {
-    request->status->rc = CMPI_RC_OK;
-    request->status->msg = nullptr;
-  }
+  // Failures met on single candidates do not fail the pass: the rc is reset,
+  // and the rest of the status stays as the broker calls left it.
+  if (request->status != nullptr) request->status->rc = CMPI_RC_OK;
   return 0;
 }
 

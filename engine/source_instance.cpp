@@ -25,9 +25,11 @@ CMPIArray* SourceArray(AssocRequest* request) {
   // The status tells why a fetch failed; keep one even when the request has none.
   CMPIStatus own = {CMPI_RC_OK, nullptr};
   CMPIStatus* status = request->status != nullptr ? request->status : &own;
-  Owned<CMPIInstance> source(CBGetInstance(request->broker, request->context, request->objectPath,
-                                           request->propertyList, status));
-  if (!source.Usable() || Failed(status)) {
+  // The fetched instance stays the request's: the array is handed it as its
+  // element, and a broker may keep the element as given rather than a copy.
+  CMPIInstance* source = CBGetInstance(request->broker, request->context, request->objectPath,
+                                       request->propertyList, status);
+  if (source == nullptr || source->hdl == nullptr || Failed(status)) {
     // The broker's message text, valid while the request lives.
     halvet::engine::Fail(
         request, CMPI_RC_ERR_FAILED,
@@ -38,9 +40,7 @@ CMPIArray* SourceArray(AssocRequest* request) {
   bool made = array.Usable() && !Failed(status);
   if (made) {
     CMPIValue element{};
-    element.inst = source.get();
-    // The array keeps its own copy of the element; the fetched instance is
-    // released when this function ends.
+    element.inst = source;
     made = CMSetArrayElementAt(array.get(), 0, &element, CMPI_instance).rc == CMPI_RC_OK;
   }
   if (!made) {
@@ -56,9 +56,10 @@ extern "C" {
 
 // Fetches the request's source object (CBGetInstance with the request's
 // property list) and returns a new array holding it as its only element; the
-// caller releases the array. NULL on failure, with errorCode 1 and the
-// broker's message when the fetch failed, or "Failed to Create New Instance
-// Array" when the array could not be made.
+// caller releases the array, the fetched instance is left to the request.
+// NULL on failure, with errorCode 1 and the broker's message when the fetch
+// failed, or "Failed to Create New Instance Array" when the array could not
+// be made.
 CMPIArray* GetCMPIArray(AssocRequest* request) { return SourceArray(request); }
 
 }  // extern "C"

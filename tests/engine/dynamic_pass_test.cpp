@@ -1,6 +1,7 @@
 // The dynamic pass: which classes stand on each end, how often each end is
 // fetched, the pairs handed to the plugin in order, the early stop, and the
 // state the pass leaves.
+#include <cmpimacs.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,6 +208,89 @@ TEST(DynamicPass, SourceThatCannotBeFetched) {
     scene.out.Check(outcome.result.items.empty(), "something was delivered");
     scene.out.Line("message: " + outcome.errorMessage.value_or("(none)"));
     CheckLeftClean(scene, "failed fetch", outcome, CMPI_FLAG_LocalOnly);
+    return 0;
+  });
+  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+}
+
+// The one-element array of the source object is the caller's to release; the
+// instance fetched for it stays the request's, since a broker may keep the
+// element as it was handed.
+TEST(DynamicPass, SourceArrayLeavesTheFetchedInstanceToTheRequest) {
+  sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
+    auto sourceArray = Function<CMPIArray* (*)(AssocRequest*)>(scene, "GetCMPIArray");
+    if (!scene.out.Check(sourceArray != nullptr, "GetCMPIArray missing")) return 1;
+    std::string element = "(none)";
+    long long instanceReleases = -1;
+    host::EngineCallOptions options;
+    options.beforeRun = [](testcimom::Request& call, host::EngineRequest&) {
+      call.Manager().ResetCounters();
+    };
+    options.run = [&](host::EngineRequest& engine) {
+      CMPIArray* array = sourceArray(&engine.request());
+      instanceReleases = static_cast<long long>(scene.om.CallCount("Instance.release"));
+      if (array == nullptr) return -1;
+      if (CMGetArrayCount(array, nullptr) == 1) {
+        const CMPIInstance* instance = CMGetArrayElementAt(array, 0, nullptr).value.inst;
+        const testcimom::Instance source = testcimom::ToModel(instance);
+        const testcimom::Value* id = source.Get("DeviceID");
+        if (id != nullptr) element = id->text;
+      }
+      CMRelease(array);
+      return 0;
+    };
+    host::EngineOutcome outcome = host::RunEngineCall(
+        scene.session, kFan1, Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor"), options);
+    scene.out.CheckEqual("rc", outcome.rc, 0);
+    scene.out.CheckEqual("element", element, "fan1");
+    scene.out.CheckEqual("instances released", instanceReleases, 0);
+    return 0;
+  });
+  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+}
+
+// A completed pass resets the rc of the request's status and nothing else:
+// the message a broker failure met on a single candidate left stays.
+TEST(DynamicPass, CompletedPassResetsOnlyTheStatusRc) {
+  sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
+    auto farEnd = Function<int (*)(AssocRequest*, const char*)>(
+        scene, "GetResultClassListFromLeftReference");
+    auto pass = Function<Pass>(scene, "CreateDynamicInstances_Associations");
+    auto release = Function<void (*)(char***, int*)>(scene, "FreeClassList");
+    std::string sourceClass = "CIM_Fan";
+    CMPIrc statusRc = CMPI_RC_ERR_FAILED;
+    std::string message = "(none)";
+    host::EngineCallOptions options;
+    options.beforeRun = [](testcimom::Request& call, host::EngineRequest&) {
+      // The first instance path asked for, the source's own as the pairing
+      // reads it: the source instance is offered with no right instance.
+      testcimom::Fault fault;
+      fault.function = "Instance.getObjectPath";
+      fault.rc = CMPI_RC_ERR_ACCESS_DENIED;
+      fault.message = "source path unreadable";
+      call.Manager().ResetCounters();
+      call.Manager().InjectFault(fault);
+    };
+    options.run = [&](host::EngineRequest& engine) {
+      AssocRequest& request = engine.request();
+      request.sourceClass = sourceClass.data();
+      if (farEnd(&request, nullptr) != 0) return -9;
+      const int rc = pass(&request);
+      release(&request.resultClassList, &request.resultClassCount);
+      statusRc = engine.status().rc;
+      if (engine.status().msg != nullptr) message = CMGetCharPtr(engine.status().msg);
+      return rc;
+    };
+    options.afterRun = [](testcimom::Request& call, host::EngineRequest&) {
+      call.Manager().ClearFaults();
+    };
+    host::EngineOutcome outcome = host::RunEngineCall(
+        scene.session, kFan1, Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor"), options);
+    scene.out.CheckEqual("rc", outcome.rc, 0);
+    scene.out.Check(outcome.result.items.empty(), "something was delivered");
+    scene.out.CheckEqual("plugin calls", Join(PluginCalls(scene.pluginLog)), "");
+    scene.out.CheckEqual("status rc", statusRc, CMPI_RC_OK);
+    scene.out.CheckEqual("status message", message, "source path unreadable");
     return 0;
   });
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
