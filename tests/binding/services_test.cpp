@@ -244,6 +244,65 @@ TEST(PathTextWithoutClient, GivesNoPathAndNoMessage) {
   });
 }
 
+// A client library that opens but lacks the binding's symbols: zor's class
+// lists are null (not empty), SFCB's still come from the broker, paths always
+// differ and no path is parsed, without a message.
+struct MissingSymbolsCase {
+  int kind;
+  const char* children;
+  const char* registered;
+  int hierarchy;  // CIM_LogicalDevice / CIM_Fan
+};
+// gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const MissingSymbolsCase& c, std::ostream* out) { *out << "kind " << c.kind; }
+
+class ClientWithoutSymbols : public testing::TestWithParam<MissingSymbolsCase> {};
+
+TEST_P(ClientWithoutSymbols, FallsBackServiceByService) {
+  const MissingSymbolsCase c = GetParam();
+  const std::string& bare = halvet::scenario::TestPluginPath(halvet::scenario::TestPlugin::kNoSymbol);
+  halvet::scenario::ScenarioFiles files;
+  if (c.kind == CIMOM_ZOR) {
+    files.zordPresent = true;
+    files.zorClientLibrary = bare;
+  } else {
+    files.sfcbdPresent = true;
+    files.sfcbClientLibrary = bare;
+  }
+  auto result = RunIsolated(files, [&](Output& out) {
+    out.CheckEqual("binding result", get_cimom_interface(&g_interface, &g_handle), 0);
+    if (!out.CheckEqual("binding", g_interface, c.kind)) return 1;
+    auto om = ClassTree();
+    testcimom::Request request(*om);
+    const CMPIBroker* broker = om->Broker();
+    out.CheckEqual("children",
+                   Names(GetAllChildClasses(broker, request.Context(), "CIM_LogicalDevice", kNs)),
+                   c.children);
+    out.CheckEqual("registered", Names(GetAllRegisteredClasses(broker, request.Context(),
+                                                               "CIM_LogicalDevice", kNs)),
+                   c.registered);
+    out.CheckEqual("hierarchy", CheckForClassInHierarchy(broker, request.Context(), kNs,
+                                                         "CIM_LogicalDevice", "CIM_Fan"),
+                   c.hierarchy);
+    const CMPIObjectPath* fan = om->ParsePath(kFanText);
+    out.CheckEqual("same path", CompareObjectPath(fan, om->ParsePath(kFanText)), 1);
+    char* message = nullptr;
+    out.Check(ConvertStringToObjectPath(kFanText, &message) == nullptr, "no parsed path");
+    out.Check(message == nullptr, "no message");
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ClientWithoutSymbols,
+    testing::Values(MissingSymbolsCase{CIMOM_ZOR, "<null>", "<null>", -1},
+                    MissingSymbolsCase{CIMOM_SFCB, "[CIM_Fan,CIM_NumericSensor,CIM_Sensor]", "[]",
+                                       0}),
+    [](const testing::TestParamInfo<MissingSymbolsCase>& param) {
+      return param.param.kind == CIMOM_ZOR ? std::string("Zor") : std::string("Sfcb");
+    });
+
 // Every up-call the SFCB class-provider query makes, failed in turn: the
 // answer is always an array (the children or none), and nothing the query
 // releases is touched afterwards.
