@@ -127,7 +127,8 @@ typedef unsigned int CMPIFlags;
 
 #define CMPI_THREAD_RETURN void*
 #define CMPI_THREAD_CDECL
-typedef pthread_t CMPI_THREAD_TYPE;
+/* A thread handle is opaque and pointer-sized, whatever the platform thread type. */
+typedef void* CMPI_THREAD_TYPE;
 typedef pthread_key_t CMPI_THREAD_KEY_TYPE;
 typedef void* CMPI_MUTEX_TYPE;
 typedef void* CMPI_COND_TYPE;

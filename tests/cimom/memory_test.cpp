@@ -151,6 +151,33 @@ TEST_F(Memory, ReadingAReleasedStringsCharactersIsCaughtBySanitizer) {
 }
 #endif
 
+// What a get call hands out is released with its container only: a release
+// by the caller is refused and reported, the object stays usable, and the
+// container's own release then finds nothing released twice.
+TEST_F(Memory, ReleasingWhatAContainerHandedOutFailsTheTest) {
+  om_->SetViolationAction(testcimom::ViolationAction::Record);
+  Request request(*om_);
+  CMPIStatus rc{};
+  CMPIObjectPath* op = Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")");
+  CMPIEnumeration* en = CBEnumInstances(broker_, request.Context(), Path("root/cimv2:CIM_Fan"), nullptr, &rc);
+  CMPIInstance* first = CMGetNext(en, &rc).value.inst;
+  CMPIArray* all = CMToArray(en, &rc);
+  CMPIString* cls = CMGetClassName(op, &rc);
+  EXPECT_EQ(CMRelease(cls).rc, CMPI_RC_ERR_INVALID_HANDLE);
+  EXPECT_EQ(CMRelease(first).rc, CMPI_RC_ERR_INVALID_HANDLE);
+  broker_->mft->freeArray(broker_, all);
+  const std::vector<std::string> expected = {
+      "release of a CMPIString owned by a CMPIObjectPath in String.release",
+      "release of a CMPIInstance owned by a CMPIEnumeration in Instance.release",
+      "bad release of a CMPIArray owned by a CMPIEnumeration in Mem.freeArray"};
+  EXPECT_EQ(om_->Violations(), expected);
+  EXPECT_STREQ(CMGetCharPtr(cls), "CIM_Fan");
+  EXPECT_EQ(CMGetArrayCount(all, &rc), 2u);
+  EXPECT_EQ(CMRelease(en).rc, CMPI_RC_OK);
+  EXPECT_EQ(CMRelease(op).rc, CMPI_RC_OK);
+  EXPECT_EQ(om_->Violations().size(), expected.size());
+}
+
 TEST_F(Memory, ReleasingTheRequestsContextOrResultFailsTheTest) {
   Request request(*om_);
   EXPECT_DEATH(CMRelease(request.Context()), "release of the CMPIContext that the object manager owns");

@@ -141,6 +141,27 @@ TEST_F(Repository, KeyNamesAreCaseBlindKeyValuesAreNot) {
   EXPECT_EQ(rc.rc, CMPI_RC_ERR_NOT_FOUND);
 }
 
+// The class says which properties are keys; the spelling of a key name in a
+// path handed back is the instance's own, as paths from a real object manager
+// may differ in letter case from the class definition.
+TEST_F(Repository, KeyNamesInHandedBackPathsKeepTheInstancesSpelling) {
+  ASSERT_EQ(om_->LoadJson(R"({"instances": [{"class": "OEM_Fan",
+    "properties": {"deviceid": "f7", "SYSTEMNAME": "bmc"}}]})"), "");
+  Request request(*om_);
+  CMPIStatus rc{};
+  const char* expected = R"(root/cimv2:OEM_Fan.deviceid="f7",SYSTEMNAME="bmc")";
+  std::vector<std::string> names;
+  CMPIEnumeration* en = CBEnumInstanceNames(broker_, request.Context(), Path("root/cimv2:OEM_Fan"), &rc);
+  while (CMHasNext(en, nullptr)) names.push_back(testcimom::PathToText(CMGetNext(en, nullptr).value.ref));
+  EXPECT_EQ(names.back(), expected);
+  CMPIInstance* inst = CBGetInstance(broker_, request.Context(), Path(R"(root/cimv2:OEM_Fan.DeviceID="f7",SystemName="bmc")"),
+                                     nullptr, &rc);
+  ASSERT_EQ(rc.rc, CMPI_RC_OK);
+  CMPIObjectPath* op = CMGetObjectPath(inst, &rc);
+  EXPECT_EQ(testcimom::PathToText(op), expected);
+  EXPECT_STREQ(CMGetCharPtr(CMGetKey(op, "DeviceID", &rc).value.string), "f7");
+}
+
 struct ChildrenCase {
   const char* name;
   const char* nameSpace;

@@ -1,5 +1,5 @@
 // Several threads calling through one object manager at once, each in its
-// own request.
+// own request, and the broker's own thread services.
 #include <thread>
 
 #include "fixture.h"
@@ -31,6 +31,18 @@ TEST_F(CimomTest, ConcurrentRequestsKeepTheirOwnMemoryAndOneCount) {
   // Per round: newObjectPath, enumerateInstanceNames, 3 hasNext, 2 getNext,
   // 2 returnObjectPath, release.
   EXPECT_EQ(om_->UpCalls(), static_cast<std::uint64_t>(kThreads * kRounds * 10));
+}
+
+// A thread body: answers the address one past its argument.
+void* OnePast(void* parm) { return static_cast<char*>(parm) + 1; }
+
+TEST_F(CimomTest, ThreadServicesStartAndJoinAThread) {
+  char text[] = "ab";
+  CMPI_THREAD_TYPE thread = broker_->xft->newThread(OnePast, text, 0);
+  ASSERT_NE(thread, nullptr);
+  void* result = nullptr;
+  EXPECT_EQ(broker_->xft->joinThread(thread, &result), 0);
+  EXPECT_EQ(result, text + 1);
 }
 
 }  // namespace

@@ -341,6 +341,9 @@ static_assert(std::is_enum_v<CMPIrc>);
 static_assert(std::is_unsigned_v<CMPIUint8> && std::is_unsigned_v<CMPIUint64>);
 static_assert(std::is_signed_v<CMPISint8> && std::is_signed_v<CMPISint64>);
 static_assert(std::is_floating_point_v<CMPIReal32> && std::is_floating_point_v<CMPIReal64>);
+// The thread services hand threads, mutexes and conditions around as opaque pointers.
+static_assert(std::is_same_v<CMPI_THREAD_TYPE, void*>);
+static_assert(std::is_same_v<CMPI_MUTEX_TYPE, void*> && std::is_same_v<CMPI_COND_TYPE, void*>);
 
 // Signatures of the slots the provider and the object manager exchange most.
 static_assert(std::is_same_v<decltype(CMPIBrokerFT::enumerateInstanceNames),

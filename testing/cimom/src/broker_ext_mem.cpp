@@ -28,17 +28,22 @@ char* ExtResolveFileName(const char* filename) {
   return out;
 }
 
+// A CMPI thread handle is pointer-sized; it carries the pthread_t value.
+static_assert(sizeof(pthread_t) <= sizeof(CMPI_THREAD_TYPE));
+CMPI_THREAD_TYPE ToHandle(pthread_t thread) { return reinterpret_cast<CMPI_THREAD_TYPE>(thread); }
+pthread_t FromHandle(CMPI_THREAD_TYPE handle) { return reinterpret_cast<pthread_t>(handle); }
+
 CMPI_THREAD_TYPE ExtNewThread(CMPI_THREAD_RETURN(CMPI_THREAD_CDECL* start)(void*), void* parm, int detached) {
   CountExt("Ext.newThread");
   pthread_t thread{};
-  if (pthread_create(&thread, nullptr, start, parm) != 0) return pthread_t{};
+  if (pthread_create(&thread, nullptr, start, parm) != 0) return nullptr;
   if (detached) pthread_detach(thread);
-  return thread;
+  return ToHandle(thread);
 }
 
 int ExtJoinThread(CMPI_THREAD_TYPE thread, CMPI_THREAD_RETURN* retval) {
   CountExt("Ext.joinThread");
-  return pthread_join(thread, retval);
+  return pthread_join(FromHandle(thread), retval);
 }
 
 int ExtExitThread(CMPI_THREAD_RETURN returnCode) {
@@ -48,7 +53,7 @@ int ExtExitThread(CMPI_THREAD_RETURN returnCode) {
 
 int ExtCancelThread(CMPI_THREAD_TYPE thread) {
   CountExt("Ext.cancelThread");
-  return pthread_cancel(thread);
+  return pthread_cancel(FromHandle(thread));
 }
 
 int ExtThreadSleep(CMPIUint32 msec) {
@@ -237,9 +242,11 @@ void FreeObject(const CMPIBroker* mb, const void* handle, Kind kind, const char*
   Node* n = Peek(handle);
   if (!om || !n) return;
   om->Count(function, false);
-  if (n->kind != kind || n->released || n->managerOwned) {
+  if (n->kind != kind || n->released || n->managerOwned || n->owner) {
+    // A container-owned object is released with its container, never alone.
+    std::string owner = n->owner ? std::string(" owned by a ") + KindName(n->owner->kind) : "";
     Violation(n->om, std::string(n->released ? "second release of a " : "bad release of a ") +
-                         KindName(n->kind) + " in " + function);
+                         KindName(n->kind) + owner + " in " + function);
     return;
   }
   ReleaseNode(n);

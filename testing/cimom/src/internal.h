@@ -39,8 +39,9 @@ class Repository {
   std::vector<std::string> KeyNames(std::string_view ns, std::string_view name) const;
 
   // The path an instance has: the class's key properties taken from its
-  // properties; for a class without known keys, the keys it was given plus
-  // its reference properties (associations are keyed by their references).
+  // properties, named as the instance spells them; for a class without known
+  // keys, the keys it was given plus its reference properties (associations
+  // are keyed by their references).
   Path PathOf(const Instance& instance) const;
 
   const Instance* FindInstance(const Path& path) const;

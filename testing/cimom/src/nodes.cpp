@@ -213,6 +213,10 @@ Node* Enter(const void* handle, Kind kind, const char* function, CMPIStatus* rc,
   } else if (isRelease && node->managerOwned) {
     problem = std::string("release of the ") + KindName(node->kind) +
               " that the object manager owns for the request, in " + function;
+  } else if (isRelease && node->owner) {
+    // What a get call handed out is its container's: the container releases
+    // it, so a release by the caller would free it a second time.
+    problem = std::string("release of a ") + Describe(node) + " in " + function;
   }
   if (!problem.empty()) {
     Violation(om, problem);

@@ -16,6 +16,14 @@ bool Contains(const std::vector<std::string>& names, std::string_view name) {
 
 std::string DefaultNamespace(const std::string& ns) { return ns.empty() ? "root/cimv2" : ns; }
 
+// The named value among `named` (case-blind), or nullptr.
+const Property* Named(const std::vector<Property>& named, std::string_view name) {
+  for (const auto& p : named) {
+    if (SameName(p.name, name)) return &p;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void Repository::AddClass(ClassDef def) {
@@ -123,11 +131,14 @@ Path Repository::PathOf(const Instance& instance) const {
   path.host = instance.path.host;
   auto keyNames = KeyNames(path.nameSpace, path.className);
   if (!keyNames.empty()) {
+    // A key keeps the spelling the instance gives it, which may differ in
+    // letter case from the class definition (as paths from a real object
+    // manager do); only which keys there are comes from the class.
     for (const auto& key : keyNames) {
-      if (const Value* v = instance.Get(key)) {
-        path.SetKey(key, *v);
-      } else if (const Value* k = instance.path.Key(key)) {
-        path.SetKey(key, *k);
+      if (const Property* p = Named(instance.properties, key)) {
+        path.SetKey(p->name, p->value);
+      } else if (const Property* k = Named(instance.path.keys, key)) {
+        path.SetKey(k->name, k->value);
       }
     }
     return path;

@@ -23,7 +23,8 @@
 //    (strings, references, instances, arrays deep);
 //  - getProperty, getKey, getArg, getEntry, getElementAt, getNext, getObjectPath,
 //    getClassName, getNameSpace return objects owned by their container, valid
-//    until the container is released (released with it);
+//    until the container is released (released with it, never by the caller:
+//    a release of one is a violation);
 //  - newX, clone, toString, getStringFormat and the broker's up-calls
 //    (getInstance, enumerations, createInstance) return the caller's objects;
 //  - returnInstance and returnObjectPath copy;
