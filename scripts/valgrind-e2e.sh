@@ -8,7 +8,7 @@ build="${1:-build/default}"
 filter="${2:--*FaultSweep*:*Sweep*}"
 status=0
 for suite in instances_tests traversal_tests subscriptions_tests binding_test \
-             provider_frame_test plugin_table_test definition_store_test; do
+             provider_frame_test plugin_table_test definition_store_test engine_tests; do
   [[ -x "${build}/bin/${suite}" ]] || continue
   if valgrind --trace-children=yes --leak-check=full \
        --errors-for-leak-kinds=definite,indirect --error-exitcode=99 \
