@@ -15,6 +15,7 @@
 #include "engine_request.h"
 #include "scenario/build_paths.h"
 #include "scenario/isolated.h"
+#include "scenario/provider_scenario.h"
 #include "scenario/provider_session.h"
 #include "testcimom/testcimom.h"
 
@@ -80,15 +81,11 @@ std::string StaticTableSql(std::string_view table, std::string_view className,
 std::string RefText(std::string_view name, std::string_view path);
 
 // Which object manager the provider finds.
-enum class Cimom { kZor, kSfcb, kNone };
+using Cimom = halvet::scenario::ObjectManagerKind;
 
-// What the child of a scenario gets.
-struct Scene {
-  halvet::scenario::ProviderSession& session;
-  testcimom::ObjectManager& om;
-  halvet::scenario::Output& out;
-  std::string pluginLog;
-};
+// What the child of a scenario gets: the session, the object manager, the
+// Output and the file the test plugins append their calls to.
+using Scene = halvet::scenario::ProviderScene;
 
 // Builds the definition database from the schema plus `sql`, then, in a
 // forked child inside a private namespace where it is "/tmp/Association.db"

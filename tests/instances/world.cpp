@@ -1,13 +1,6 @@
 // The test world of the instance-interface tests and the scenario runner.
 #include "world.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-
-#include "scenario/database.h"
-#include "scenario/temp_dir.h"
-
 namespace instances_test {
 
 namespace sc = halvet::scenario;
@@ -43,24 +36,7 @@ const std::string_view kRepository = R"({
 
 namespace {
 
-constexpr std::string_view kSchema = R"(
-CREATE TABLE association (
-  ClassName TEXT NOT NULL, NameSpace TEXT, LeftClass TEXT, RightClass TEXT,
-  PropertyNames TEXT, PropertyTypes TEXT, StaticLeftClasses TEXT, StaticRightClasses TEXT,
-  DynamicLeftClassList TEXT, DynamicRightClassList TEXT, StaticInstanceSource TEXT);
-CREATE TABLE plugins (ClassName TEXT, Kind TEXT, Library TEXT, Symbol TEXT);
-)";
-
-// An SQL string literal (every single quote doubled).
-std::string Literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  out.push_back('\'');
-  return out;
-}
+std::string Literal(std::string_view text) { return sc::SqlLiteral(text); }
 
 std::string FirstKeyText(const testcimom::Value* value) {
   if (value == nullptr || value->ref == nullptr || value->ref->keys.empty()) return "?";
@@ -69,7 +45,9 @@ std::string FirstKeyText(const testcimom::Value* value) {
 
 }  // namespace
 
-std::string DatabaseSql(std::string_view sql) { return std::string(kSchema) + std::string(sql); }
+std::string DatabaseSql(std::string_view sql) {
+  return std::string(sc::kDefinitionSchemaSql) + std::string(sql);
+}
 
 std::string DefinitionSql(const Definition& d) {
   return "INSERT INTO association VALUES (" + Literal(d.className) + ", " + Literal(d.nameSpace) +
@@ -86,38 +64,9 @@ std::string PluginSql(std::string_view className, std::string_view kind, sc::Tes
 
 sc::IsolatedResult RunWithProvider(std::string_view sql, const std::function<int(Scene&)>& body,
                                    std::string_view moreRepository) {
-  sc::TempDir dir;
-  sc::IsolatedResult failed;
-  if (!dir.ok()) {
-    failed.report = "temporary directory: " + dir.error();
-    return failed;
-  }
-  const std::string database = dir.File("Association.db");
-  std::string error;
-  if (!sc::BuildDatabase(database, DatabaseSql(sql), &error)) {
-    failed.report = "database: " + error;
-    return failed;
-  }
-  sc::ScenarioFiles files;
-  files.associationDatabase = database;
-  files.sfcbdPresent = true;
-  files.sfcbClientLibrary = sc::SfcbClientStandIn();
-  const std::string pluginLog = dir.File("plugin.log");
-  const std::string extra(moreRepository);
-  return sc::RunIsolated(files, [&](sc::Output& out) -> int {
-    setenv(std::string(sc::kPluginLogVariable).c_str(), pluginLog.c_str(), 1);
-    std::string why;
-    std::unique_ptr<testcimom::ObjectManager> om = testcimom::ObjectManager::FromJson(kRepository, &why);
-    if (!out.Check(om != nullptr, "repository: " + why)) return 1;
-    if (!extra.empty()) {
-      why = om->LoadJson(extra);
-      if (!out.Check(why.empty(), "more repository: " + why)) return 1;
-    }
-    std::unique_ptr<sc::ProviderSession> session = sc::ProviderSession::Open(*om, &why);
-    if (!out.Check(session != nullptr, "provider: " + why)) return 1;
-    Scene run{*session, *om, out, pluginLog};
-    return body(run);
-  });
+  // The instance interface is tested under SFCB only.
+  return sc::RunProviderScenario(sc::ObjectManagerFiles(sc::ObjectManagerKind::kSfcb),
+                                 DatabaseSql(sql), {kRepository, moreRepository}, body);
 }
 
 std::vector<std::string> PairsOf(const testcimom::RecordedResult& result) {
@@ -130,21 +79,9 @@ std::vector<std::string> PairsOf(const testcimom::RecordedResult& result) {
 }
 
 std::vector<std::string> ReadLines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
+  return sc::ReadNonEmptyLines(file);
 }
 
-std::string Join(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) {
-    if (!out.empty()) out += ", ";
-    out += item;
-  }
-  return out;
-}
+std::string Join(const std::vector<std::string>& items) { return sc::JoinItems(items); }
 
 }  // namespace instances_test

@@ -12,6 +12,7 @@
 
 #include "scenario/build_paths.h"
 #include "scenario/isolated.h"
+#include "scenario/provider_scenario.h"
 #include "scenario/provider_session.h"
 #include "testcimom/testcimom.h"
 
@@ -51,14 +52,9 @@ std::string PluginSql(std::string_view className, std::string_view kind,
                       halvet::scenario::TestPlugin plugin,
                       std::string_view symbol = halvet::scenario::kTestPluginSymbol);
 
-// What the child of a scenario gets.
-struct Scene {
-  halvet::scenario::ProviderSession& session;
-  testcimom::ObjectManager& om;
-  halvet::scenario::Output& out;
-  // The file the test plugins append their calls to.
-  std::string pluginLog;
-};
+// What the child of a scenario gets: the session, the object manager, the
+// Output and the file the test plugins append their calls to.
+using Scene = halvet::scenario::ProviderScene;
 
 // Builds the definition database from the schema plus `sql`, then, in a forked
 // child inside a private namespace where it is "/tmp/Association.db" and the

@@ -2,12 +2,6 @@
 #include "world.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-
-#include "scenario/database.h"
-#include "scenario/temp_dir.h"
 
 namespace traversal_test {
 
@@ -52,24 +46,7 @@ const std::string_view kRepository = R"({
 
 namespace {
 
-constexpr std::string_view kSchema = R"(
-CREATE TABLE association (
-  ClassName TEXT NOT NULL, NameSpace TEXT, LeftClass TEXT, RightClass TEXT,
-  PropertyNames TEXT, PropertyTypes TEXT, StaticLeftClasses TEXT, StaticRightClasses TEXT,
-  DynamicLeftClassList TEXT, DynamicRightClassList TEXT, StaticInstanceSource TEXT);
-CREATE TABLE plugins (ClassName TEXT, Kind TEXT, Library TEXT, Symbol TEXT);
-)";
-
-// An SQL string literal (every single quote doubled).
-std::string Literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  out.push_back('\'');
-  return out;
-}
+std::string Literal(std::string_view text) { return sc::SqlLiteral(text); }
 
 std::string FirstKeyText(const testcimom::Path& path) {
   if (path.keys.empty()) return "?";
@@ -92,18 +69,6 @@ std::string ShortForm(const testcimom::Path& path) {
     text += (i == 0 ? "" : ",") + references[i];
   }
   return text + ")";
-}
-
-sc::ScenarioFiles FilesFor(Cimom cimom) {
-  sc::ScenarioFiles files;
-  if (cimom == Cimom::kZor) {
-    files.zordPresent = true;
-    files.zorClientLibrary = sc::ZorClientStandIn();
-  } else if (cimom == Cimom::kSfcb) {
-    files.sfcbdPresent = true;
-    files.sfcbClientLibrary = sc::SfcbClientStandIn();
-  }
-  return files;
 }
 
 }  // namespace
@@ -151,33 +116,9 @@ const char* CimomName(Cimom cimom) {
 
 sc::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
                                    const std::function<int(Scene&)>& body) {
-  sc::TempDir dir;
-  sc::IsolatedResult failed;
-  if (!dir.ok()) {
-    failed.report = "temporary directory: " + dir.error();
-    return failed;
-  }
-  const std::string database = dir.File("Association.db");
-  std::string error;
-  if (!sc::BuildDatabase(database, std::string(kSchema) + std::string(sql), &error)) {
-    failed.report = "database: " + error;
-    return failed;
-  }
-  sc::ScenarioFiles files = FilesFor(cimom);
-  files.associationDatabase = database;
-  const std::string pluginLog = dir.File("plugin.log");
-  return sc::RunIsolated(files, [&](sc::Output& out) -> int {
-    setenv(std::string(sc::kPluginLogVariable).c_str(), pluginLog.c_str(), 1);
-    std::string why;
-    std::unique_ptr<testcimom::ObjectManager> om =
-        testcimom::ObjectManager::FromJson(kRepository, &why);
-    if (!out.Check(om != nullptr, "repository: " + why)) return 1;
-    om->MakeCurrent();
-    std::unique_ptr<sc::ProviderSession> session = sc::ProviderSession::Open(*om, &why);
-    if (!out.Check(session != nullptr, "provider: " + why)) return 1;
-    Scene run{*session, *om, out, pluginLog};
-    return body(run);
-  });
+  return sc::RunProviderScenario(sc::ObjectManagerFiles(cimom),
+                                 std::string(sc::kDefinitionSchemaSql) + std::string(sql),
+                                 {kRepository}, body);
 }
 
 std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result) {
@@ -186,22 +127,10 @@ std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result) {
   return items;
 }
 
-std::string Join(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) {
-    if (!out.empty()) out += ", ";
-    out += item;
-  }
-  return out;
-}
+std::string Join(const std::vector<std::string>& items) { return sc::JoinItems(items); }
 
 std::vector<std::string> ReadLines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
+  return sc::ReadNonEmptyLines(file);
 }
 
 const char* OperationName(Operation operation) {

@@ -13,6 +13,7 @@
 
 #include "scenario/build_paths.h"
 #include "scenario/isolated.h"
+#include "scenario/provider_scenario.h"
 #include "scenario/provider_session.h"
 #include "testcimom/testcimom.h"
 
@@ -68,17 +69,12 @@ std::string PluginSql(std::string_view className, halvet::scenario::TestPlugin p
                       std::string_view kind = "Dynamic");
 
 // Which object manager the provider finds.
-enum class Cimom { kZor, kSfcb, kNone };
+using Cimom = halvet::scenario::ObjectManagerKind;
 const char* CimomName(Cimom cimom);
 
-// What the child of a scenario gets.
-struct Scene {
-  halvet::scenario::ProviderSession& session;
-  testcimom::ObjectManager& om;
-  halvet::scenario::Output& out;
-  // The file the test plugins append their calls to.
-  std::string pluginLog;
-};
+// What the child of a scenario gets: the session, the object manager, the
+// Output and the file the test plugins append their calls to.
+using Scene = halvet::scenario::ProviderScene;
 
 // Builds the definition database from the schema plus `sql`, then, in a
 // forked child inside a private namespace where it is "/tmp/Association.db"
