@@ -13,9 +13,9 @@
 #include "halvet/definitions.h"
 #include "halvet/engine.h"
 #include "halvet/instances.h"
+#include "instances/class_instances.h"
 #include "instances/cmpi_read.h"
 #include "instances/invocation_flags.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 
@@ -55,11 +55,7 @@ struct PassClasses {
 // the helper finds nothing.
 Owned<CMPIArray> EnumerateClass(AssocRequest* request, const char* className) {
   if (!IsClassName(className)) return {};
-  Owned<CMPIObjectPath> path(
-      CMNewObjectPath(request->broker, CPL_GetNameSpace(className), className, request->status));
-  if (!path.Usable()) return {};
-  return Owned<CMPIArray>(
-      PH_GetInstArray(path.get(), request->broker, request->context, request->propertyList));
+  return halvet::instances::EnumerateClassInstances(request, className);
 }
 
 // The array of one end class: on the source's own end (a one-class end whose

@@ -8,6 +8,7 @@
 
 #include "halvet/definitions.h"
 #include "halvet/request.h"
+#include "provider/support/text.h"
 
 namespace halvet::engine {
 
@@ -32,8 +33,7 @@ inline int Fail(AssocRequest* request, int code, const char* message) {
   return kFailure;
 }
 
-// True for a class name with at least one character.
-inline bool IsClassName(const char* name) { return name != nullptr && name[0] != '\0'; }
+using halvet::IsClassName;
 
 // The object path held by reference slot `slot` (0 or 1), or nullptr when the
 // slot holds no usable reference. A slot whose type is not a reference never

@@ -8,9 +8,9 @@
 
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
+#include "instances/class_instances.h"
 #include "instances/cmpi_read.h"
 #include "instances/invocation_flags.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 
@@ -38,11 +38,7 @@ Owned<CMPIArray> EnumerateClass(AssocRequest* request, const char* className,
                                 CMPIUint32 savedFlags) {
   if (className == nullptr) return {};
   DeepInheritanceScope deep(request->context, savedFlags);
-  Owned<CMPIObjectPath> classPath(CMNewObjectPath(
-      request->broker, CPL_GetNameSpace(className), className, request->status));
-  if (!classPath.Usable()) return {};
-  Owned<CMPIArray> instances(
-      PH_GetInstArray(classPath.get(), request->broker, request->context, request->propertyList));
+  Owned<CMPIArray> instances = halvet::instances::EnumerateClassInstances(request, className);
   if (!instances.Usable()) return {};
   return instances;
 }

@@ -57,7 +57,7 @@ void ServePerRegisteredName(AssocRequest* request, CMPIObjectPath* scratch, cons
   }
 }
 
-bool IsClassName(const char* name) { return name != nullptr && name[0] != '\0'; }
+using halvet::IsClassName;
 
 // The instance held by element `index`, the broker's rc landing in the
 // request's status; nullptr when the element holds no usable instance.

@@ -33,6 +33,9 @@ inline std::string_view View(const char* text) {
   return text == nullptr ? std::string_view{} : std::string_view{text};
 }
 
+// True for a class name with at least one character (NULL and "" are none).
+inline bool IsClassName(const char* name) { return name != nullptr && name[0] != '\0'; }
+
 inline char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
