@@ -58,27 +58,6 @@ std::string Identifier(std::string_view name) {
   return out;
 }
 
-std::string FirstKeyText(const testcimom::Path& path) {
-  if (path.keys.empty()) return "?";
-  const testcimom::Value& value = path.keys.front().value;
-  return value.type == CMPI_string ? value.text : testcimom::ToText(value);
-}
-
-std::string ShortForm(const testcimom::Path& path) {
-  std::vector<std::string> references;
-  for (const testcimom::Property& key : path.keys) {
-    if (key.value.type != CMPI_ref || key.value.ref == nullptr) continue;
-    references.push_back(key.name + "=" + FirstKeyText(*key.value.ref));
-  }
-  if (references.empty()) return path.className + ":" + FirstKeyText(path);
-  std::sort(references.begin(), references.end());
-  std::string text = path.className + "(";
-  for (std::size_t i = 0; i < references.size(); ++i) {
-    text += (i == 0 ? "" : ",") + references[i];
-  }
-  return text + ")";
-}
-
 }  // namespace
 
 std::string FanSensorPath(std::string_view fan, std::string_view sensor) {
@@ -132,9 +111,7 @@ sc::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
 }
 
 std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result) {
-  std::vector<std::string> items;
-  for (const testcimom::Delivered& item : result.items) items.push_back(ShortForm(item.path));
-  return items;
+  return sc::ShortItems(result);
 }
 
 std::string Join(const std::vector<std::string>& items) { return sc::JoinItems(items); }

@@ -1,6 +1,7 @@
 // The shared provider scenario runner and the fixture text helpers.
 #include "scenario/provider_scenario.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -73,6 +74,33 @@ std::string SqlLiteral(std::string_view text) {
   }
   out.push_back('\'');
   return out;
+}
+
+static std::string FirstKeyTextOf(const testcimom::Path& path) {
+  if (path.keys.empty()) return "?";
+  const testcimom::Value& value = path.keys.front().value;
+  return value.type == CMPI_string ? value.text : testcimom::ToText(value);
+}
+
+std::string ShortPathForm(const testcimom::Path& path) {
+  std::vector<std::string> references;
+  for (const testcimom::Property& key : path.keys) {
+    if (key.value.type != CMPI_ref || key.value.ref == nullptr) continue;
+    references.push_back(key.name + "=" + FirstKeyTextOf(*key.value.ref));
+  }
+  if (references.empty()) return path.className + ":" + FirstKeyTextOf(path);
+  std::sort(references.begin(), references.end());
+  std::string text = path.className + "(";
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    text += (i == 0 ? "" : ",") + references[i];
+  }
+  return text + ")";
+}
+
+std::vector<std::string> ShortItems(const testcimom::RecordedResult& result) {
+  std::vector<std::string> items;
+  for (const testcimom::Delivered& item : result.items) items.push_back(ShortPathForm(item.path));
+  return items;
 }
 
 std::string JoinItems(const std::vector<std::string>& items) {

@@ -65,6 +65,12 @@ std::string SqlLiteral(std::string_view text);
 std::string JoinItems(const std::vector<std::string>& items);
 // The lines of `file` without the empty ones; empty when it cannot be read.
 std::vector<std::string> ReadNonEmptyLines(const std::string& file);
+// A delivered path in short form: "<class>(<ref key>=<first key of the
+// referenced path>,...)" when the path has reference keys (sorted), else
+// "<class>:<first key value>".
+std::string ShortPathForm(const testcimom::Path& path);
+// The short form of every delivered item's path, in delivery order.
+std::vector<std::string> ShortItems(const testcimom::RecordedResult& result);
 
 }  // namespace halvet::scenario
 
