@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsqlite3-dev sqlite3 nlohmann-json3-dev
-          googletest libgtest-dev libgmock-dev util-linux valgrind)
+          googletest libgtest-dev libgmock-dev libbenchmark-dev util-linux valgrind
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

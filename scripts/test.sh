@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the default build, then the
-# ASan+UBSan build.
+# Builds everything and runs every test: the default build, the ASan+UBSan
+# build, then the end-to-end suites of the default build under valgrind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,3 +12,6 @@ for preset in default asan; do
   cmake --build --preset "${preset}" -j "${jobs}"
   ctest --preset "${preset}" -j "${jobs}"
 done
+
+echo "== valgrind memcheck (end-to-end suites, default build)"
+scripts/valgrind-e2e.sh build/default

@@ -1,23 +1,55 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suites of a build under valgrind memcheck, children
 # included: any memory error or definite/indirect leak fails the run.
+# Each suite is cut into shards (gtest sharding) that run side by side, one per
+# core, so the run takes minutes on a small machine too.
 # Usage: scripts/valgrind-e2e.sh [BUILD_DIR] [gtest filter]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/default}"
+# The sweeps repeat the same paths hundreds of times; the sanitizer build
+# covers them, memcheck covers every other case.
 filter="${2:--*FaultSweep*:*Sweep*}"
-status=0
-for suite in instances_tests traversal_tests subscriptions_tests binding_test \
-             provider_frame_test plugin_table_test definition_store_test engine_tests; do
-  [[ -x "${build}/bin/${suite}" ]] || continue
-  if valgrind --trace-children=yes --leak-check=full \
+suites=(instances_tests traversal_tests subscriptions_tests binding_test
+        provider_frame_test plugin_table_test definition_store_test engine_tests
+        hostile_tests)
+jobs=$(nproc)
+shards=${VALGRIND_SHARDS:-${jobs}}
+logs="${build}/valgrind"
+rm -rf "${logs}"
+mkdir -p "${logs}"
+
+# One shard of one suite; prints "suite shard status".
+run_shard() {
+  local suite="$1" shard="$2"
+  local log="${logs}/${suite}.${shard}.log"
+  if GTEST_TOTAL_SHARDS="${shards}" GTEST_SHARD_INDEX="${shard}" \
+     valgrind --trace-children=yes --leak-check=full \
        --errors-for-leak-kinds=definite,indirect --error-exitcode=99 \
        --suppressions=tests/valgrind/ld-so.supp -q \
-       "${build}/bin/${suite}" --gtest_filter="${filter}" > "${build}/valgrind-${suite}.log" 2>&1; then
-    echo "valgrind ${suite}: clean"
+       "${build}/bin/${suite}" --gtest_filter="${filter}" > "${log}" 2>&1; then
+    echo "${suite} ${shard} clean"
   else
-    echo "valgrind ${suite}: FAILED (see ${build}/valgrind-${suite}.log)"
+    echo "${suite} ${shard} FAILED ${log}"
+  fi
+}
+export -f run_shard
+export build filter shards logs
+
+for suite in "${suites[@]}"; do
+  [[ -x "${build}/bin/${suite}" ]] || continue
+  for ((i = 0; i < shards; ++i)); do echo "${suite} ${i}"; done
+done | xargs -P "${jobs}" -L 1 bash -c 'run_shard "$0" "$1"' > "${logs}/summary.txt"
+
+status=0
+for suite in "${suites[@]}"; do
+  [[ -x "${build}/bin/${suite}" ]] || continue
+  if grep -q "^${suite} .* FAILED" "${logs}/summary.txt"; then
+    echo "valgrind ${suite}: FAILED"
+    grep "^${suite} .* FAILED" "${logs}/summary.txt" | awk '{print "  see " $4}'
     status=1
+  else
+    echo "valgrind ${suite}: clean"
   fi
 done
 exit "${status}"
