@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "halvet/definitions.h"
+#include "provider/support/allocation.h"
 
 namespace halvet::definitions {
 namespace {
@@ -23,7 +24,7 @@ std::string_view SkipBlanks(std::string_view text) {
 }
 
 char* CopyText(std::string_view text) {
-  char* copy = static_cast<char*>(std::calloc(text.size() + 1, 1));
+  char* copy = static_cast<char*>(AllocateZeroed(text.size() + 1, 1));
   if (copy != nullptr && !text.empty()) std::memcpy(copy, text.data(), text.size());
   return copy;
 }
@@ -37,7 +38,8 @@ int Split(const char* text, char*** list, int* count) {
   // One entry per ";" plus one: runs of ";" leave NULL entries at the end.
   const int entries = static_cast<int>(std::count(whole.begin(), whole.end(), ';')) + 1;
   *count = entries;
-  auto* names = static_cast<char**>(std::calloc(static_cast<std::size_t>(entries), sizeof(char*)));
+  auto* names =
+      static_cast<char**>(AllocateZeroed(static_cast<std::size_t>(entries), sizeof(char*)));
   if (names == nullptr) return -1;
   *list = names;
 

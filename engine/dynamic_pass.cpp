@@ -97,7 +97,8 @@ int RunPass(AssocRequest* request) {
 
   // The widened flags are in force only while instances are fetched; the
   // scopes put the saved value back on every path, failures included.
-  const CMPIUint32 savedFlags = halvet::instances::ReadInvocationFlags(request->context);
+  const halvet::instances::SavedFlags savedFlags =
+      halvet::instances::ReadInvocationFlags(request->context);
   {
     DeepInheritanceScope deep(request->context, savedFlags);
     const bool sourceRight = classes.rightCount == 1 && request->rightMatched == 1;

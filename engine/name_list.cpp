@@ -2,14 +2,15 @@
 #include "engine/name_list.h"
 
 #include <cstdlib>
-#include <cstring>
+
+#include "provider/support/allocation.h"
 
 namespace halvet::engine {
 
 bool NameList::Reserve(int more) {
   if (more <= 0 || capacity_ - count_ >= more) return true;
   const int wanted = count_ + more;
-  void* grown = std::realloc(names_, static_cast<std::size_t>(wanted) * sizeof(char*));
+  void* grown = Resize(names_, static_cast<std::size_t>(wanted) * sizeof(char*));
   if (grown == nullptr) return false;
   names_ = static_cast<char**>(grown);
   for (int i = capacity_; i < wanted; ++i) names_[i] = nullptr;
@@ -20,7 +21,7 @@ bool NameList::Reserve(int more) {
 bool NameList::Append(const char* name) {
   if (name == nullptr) return false;
   if (count_ == capacity_ && !Reserve(1)) return false;
-  char* copy = strdup(name);
+  char* copy = DuplicateText(name);
   if (copy == nullptr) return false;
   names_[count_++] = copy;
   return true;

@@ -37,10 +37,15 @@ const char* TextAt(char** texts, int count, int index) {
   return texts[index];
 }
 
-// Splits `text` into `list`; false when that yields no list (a missing text,
-// or memory ran out).
-bool Parse(ClassListGuard& list, const char* text) {
-  return list.Split(text) == 0 && list.list != nullptr;
+// Splits `text` into `list`; false when that yields no list: a missing text,
+// or memory ran out, which is recorded (200) so that the caller can tell it
+// from a source that is on no end.
+bool Parse(AssocRequest* request, ClassListGuard& list, const char* text) {
+  if (list.Split(text) != 0) {
+    OutOfMemory(request);
+    return false;
+  }
+  return list.list != nullptr;
 }
 
 // True when one of the names of `list` equals `className` (letter case
@@ -140,7 +145,7 @@ int FromLeftReference(AssocRequest* request, const char* resultClass) {
   int match = -1;
   for (int i = 0; i < entry->DynamicLeftCount && match < 0; ++i) {
     ClassListGuard left;
-    if (!Parse(left, TextAt(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
+    if (!Parse(request, left, TextAt(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
       return kFailure;
     }
     if (Holds(left, request->sourceClass)) match = i;
@@ -149,7 +154,7 @@ int FromLeftReference(AssocRequest* request, const char* resultClass) {
 
   request->leftMatched = 1;
   ClassListGuard far;
-  if (!Parse(far, TextAt(entry->DynamicRightClassList, entry->DynamicRightCount, match))) {
+  if (!Parse(request, far, TextAt(entry->DynamicRightClassList, entry->DynamicRightCount, match))) {
     return kFailure;
   }
   if (resultClass != nullptr) {
@@ -180,13 +185,13 @@ int FromRightReference(AssocRequest* request, const char* resultClass) {
   NameList working;
   for (int i = 0; i < entry->DynamicRightCount; ++i) {
     ClassListGuard right;
-    if (!Parse(right, TextAt(entry->DynamicRightClassList, entry->DynamicRightCount, i))) {
+    if (!Parse(request, right, TextAt(entry->DynamicRightClassList, entry->DynamicRightCount, i))) {
       return kFailure;
     }
     if (!Holds(right, request->sourceClass)) continue;
     request->rightMatched = 1;
     ClassListGuard partner;
-    if (!Parse(partner, TextAt(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
+    if (!Parse(request, partner, TextAt(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
       return kFailure;
     }
     if (!AppendUpToFirstEmpty(working, partner)) return OutOfMemory(request);

@@ -35,7 +35,7 @@ int Fail(AssocRequest* request, const char* message) {
 // when the class path cannot be made or the enumeration fails: the class is
 // then skipped. Nothing is cached: every call enumerates afresh.
 Owned<CMPIArray> EnumerateClass(AssocRequest* request, const char* className,
-                                CMPIUint32 savedFlags) {
+                                halvet::instances::SavedFlags savedFlags) {
   if (className == nullptr) return {};
   DeepInheritanceScope deep(request->context, savedFlags);
   Owned<CMPIArray> instances = halvet::instances::EnumerateClassInstances(request, className);
@@ -46,7 +46,7 @@ Owned<CMPIArray> EnumerateClass(AssocRequest* request, const char* className,
 // Pairs every class of `left` with every class of `right`: 0, 2 stop, or the
 // failure value of CreateInstances (with the error pair set).
 int PairRule(AssocRequest* request, const ClassListGuard& left, const ClassListGuard& right,
-             CMPIUint32 savedFlags) {
+             halvet::instances::SavedFlags savedFlags) {
   for (int l = 0; l < left.count; ++l) {
     const char* leftClass = left.list[l];
     Owned<CMPIArray> leftArray = EnumerateClass(request, leftClass, savedFlags);
@@ -89,7 +89,8 @@ int CreateDynamicInstances_Enumeration(AssocRequest* request) {
     return Fail(request, "Invalid association record");
   }
 
-  const CMPIUint32 savedFlags = halvet::instances::ReadInvocationFlags(request->context);
+  const halvet::instances::SavedFlags savedFlags =
+      halvet::instances::ReadInvocationFlags(request->context);
   for (int k = 0; k < row->DynamicLeftCount; ++k) {
     const char* leftText = row->DynamicLeftClassList[k];
     // The rules are counted by the left list; a right list shorter than that

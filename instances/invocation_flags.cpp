@@ -19,19 +19,27 @@ void PutFlags(const CMPIContext* context, CMPIUint32 flags) {
 
 }  // namespace
 
-CMPIUint32 ReadInvocationFlags(const CMPIContext* context) {
+SavedFlags ReadInvocationFlags(const CMPIContext* context) {
   if (context == nullptr || context->hdl == nullptr) return 0;
-  CMPIData entry = CMGetContextEntry(context, kInvocationFlags, nullptr);
+  CMPIStatus status{CMPI_RC_OK, nullptr};
+  CMPIData entry = CMGetContextEntry(context, kInvocationFlags, &status);
+  // A missing entry reads as no flags; any other failure leaves them unknown.
+  if (status.rc != CMPI_RC_OK && status.rc != CMPI_RC_ERR_NO_SUCH_PROPERTY &&
+      status.rc != CMPI_RC_ERR_NOT_FOUND) {
+    return std::nullopt;
+  }
   if (entry.type != CMPI_uint32 && entry.type != CMPI_sint32) return 0;
   if ((entry.state & (CMPI_nullValue | CMPI_notFound | CMPI_badValue)) != 0) return 0;
   return entry.value.uint32;
 }
 
-DeepInheritanceScope::DeepInheritanceScope(const CMPIContext* context, CMPIUint32 savedFlags)
+DeepInheritanceScope::DeepInheritanceScope(const CMPIContext* context, SavedFlags savedFlags)
     : context_(context), savedFlags_(savedFlags) {
-  PutFlags(context_, savedFlags_ | CMPI_FLAG_DeepInheritance);
+  if (savedFlags_) PutFlags(context_, *savedFlags_ | CMPI_FLAG_DeepInheritance);
 }
 
-DeepInheritanceScope::~DeepInheritanceScope() { PutFlags(context_, savedFlags_); }
+DeepInheritanceScope::~DeepInheritanceScope() {
+  if (savedFlags_) PutFlags(context_, *savedFlags_);
+}
 
 }  // namespace halvet::instances

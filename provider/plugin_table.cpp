@@ -10,6 +10,7 @@
 #include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/plugin_selection.h"
 #include "provider/plugin_trust.h"
+#include "provider/support/allocation.h"
 #include "provider/support/text.h"
 
 extern "C" {
@@ -62,7 +63,7 @@ int Load(PluginEntry** table) {
   plugin_count = count;
   // At least one entry is allocated so that an empty table still exists.
   auto* entries = static_cast<PluginEntry*>(
-      std::calloc(static_cast<std::size_t>(count > 0 ? count : 1), sizeof(PluginEntry)));
+      AllocateZeroed(static_cast<std::size_t>(count > 0 ? count : 1), sizeof(PluginEntry)));
   if (entries == nullptr) {
     plugin_count = 0;
     return -1;

@@ -15,6 +15,7 @@
 #include "instances/cmpi_read.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/globals.h"
+#include "provider/support/allocation.h"
 #include "traversal/candidate_query.h"
 
 namespace {
@@ -94,7 +95,7 @@ class AssociationCall {
     if (ValidateRequest(path, &status_) != 0) return status_;
     const char* className = CharsOf(CMGetClassName(path, &status_));
     if (className == nullptr || className[0] == '\0') return Failure(kNoClassName);
-    request_.sourceClass = strdup(className);
+    request_.sourceClass = halvet::DuplicateText(className);
     if (request_.sourceClass == nullptr) return Failure(kNoMemory);
 
     if (!halvet::traversal::WriteCandidateQuery(request_.broker, request_.context, className,

@@ -1,7 +1,7 @@
 // Every broker and client up-call that an engine request makes is made to
 // fail once, one run per call; each run must end without crash, leak or
 // released-object use, with the far-end list empty and the invocation flags
-// restored, delivering a part of what the run without fault delivers and
+// as the call brought them, delivering a part of what the run without fault delivers and
 // reporting nothing but the engine's own error pairs.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,9 @@ using sc::TestPlugin;
 
 constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_ACCESS_DENIED;
 constexpr const char kInjectedMessage[] = "injected fault";
+// The invocation flags every swept call brings; the engine widens them around
+// its instance fetches and must put them back.
+constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
 
 // The error pairs a faulted run may leave: the engine's own, and the broker's
 // message of a failed source fetch.
@@ -73,6 +76,7 @@ Run RunOnce(Scene& scene, const Scenario& s, const testcimom::Fault* fault) {
   Entry entry = s.entry != nullptr ? Function<Entry>(scene, s.entry) : nullptr;
   Run run;
   host::EngineCallOptions options;
+  options.invocationFlags = kCallFlags;
   options.beforeRun = [&](testcimom::Request& call, host::EngineRequest&) {
     call.Manager().ClearFaults();
     call.Manager().ResetCounters();
@@ -147,8 +151,12 @@ int Sweep(Scene& scene, const Scenario& s) {
                     where + ": error pair " + std::to_string(pair.first) + " " + pair.second);
     scene.out.Check(o.result.violations.empty(), where + ": result rule broken");
     scene.out.Check(o.farEndEmpty, where + ": far-end class list left allocated");
-    // Only a failed update of the context itself can leave other flags there.
-    if (failing != "Context.addEntry") CheckLeftClean(scene, where, o);
+    // Only a failed update of the context itself can leave other flags
+    // there, and then only the widened ones.
+    const bool widened = failing == "Context.addEntry" && o.invocationFlags &&
+                         o.invocationFlags->type == CMPI_uint32 &&
+                         o.invocationFlags->u == (kCallFlags | CMPI_FLAG_DeepInheritance);
+    if (!widened) CheckLeftClean(scene, where, o, kCallFlags);
     std::string outcome = "rc " + std::to_string(o.rc);
     if (items.size() < expected.size()) outcome += ", fewer";
     if (pair.first != 0) outcome += ", " + pair.second;
@@ -203,6 +211,20 @@ TEST(EngineFaultSweep, AssociatorsWithResultClass) {
   SweepScenario(
       {"Associators", kSweepSql, Cimom::kSfcb, kFan1,
        Assoc(EngineOperation::Associators, "Halvet_FanSensor", "CIM_Sensor", "Antecedent")});
+}
+
+// Both sweeps keep to one end (the role decides it) so that they stay short;
+// the both-ends walk is swept by ReferenceNamesBothEnds.
+TEST(EngineFaultSweep, AssociatorNamesWithResultRole) {
+  SweepScenario({"AssociatorNames", kSweepSql, Cimom::kZor, kFan1,
+                 Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor", std::nullopt,
+                       std::nullopt, "Dependent")});
+}
+
+TEST(EngineFaultSweep, ReferencesWithRole) {
+  SweepScenario({"References", kSweepSql, Cimom::kSfcb, kFan1,
+                 Assoc(EngineOperation::References, "Halvet_FanSensor", std::nullopt,
+                       "Antecedent")});
 }
 
 TEST(EngineFaultSweep, ReferenceNamesBothEnds) {

@@ -1,12 +1,14 @@
 // Every broker up-call that an enumeration and a get instance make is made to
-// fail once, one run per call; each run must end without crash or leak and
-// with one of the outcomes the algorithms give for a failure of that call.
+// fail once, one run per call; each run must end without crash or leak, with
+// one of the outcomes the algorithms give for a failure of that call, and
+// with the context's invocation flags as the call brought them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ using sc::TestPlugin;
 
 constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_ACCESS_DENIED;
 constexpr const char* kInjectedMessage = "injected fault";
+// The invocation flags every swept call brings.
+constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
 
 // What a faulted run can end with.
 enum class Outcome {
@@ -140,28 +144,53 @@ const std::set<Outcome> kGetInstanceDefault = {Outcome::kAsWithoutFault};
 
 using Call = std::function<sc::CallResult(sc::ProviderSession&, const sc::CallOptions&)>;
 
-// Runs `call` with the counters reset and `fault` (when given) injected.
-sc::CallResult RunOnce(Scene& run, const Call& call, const testcimom::Fault* fault) {
+// Runs `call` with kCallFlags, the counters reset and `fault` (when given)
+// injected; *flags receives "CMPIInvocationFlags" as the call left it.
+sc::CallResult RunOnce(Scene& run, const Call& call, const testcimom::Fault* fault,
+                       std::optional<testcimom::Value>* flags = nullptr) {
   sc::CallOptions options;
+  options.invocationFlags = kCallFlags;
   options.prepare = [fault](testcimom::Request& request) {
     request.Manager().ClearFaults();
     request.Manager().ResetCounters();
     if (fault != nullptr) request.Manager().InjectFault(*fault);
+  };
+  options.inspect = [flags](testcimom::Request& request, const CMPIStatus&) {
+    if (flags != nullptr) *flags = request.ContextEntry("CMPIInvocationFlags");
   };
   sc::CallResult r = call(run.session, options);
   run.om.ClearFaults();
   return r;
 }
 
+bool FlagsAre(const std::optional<testcimom::Value>& flags, CMPIUint32 wanted) {
+  return flags && flags->type == CMPI_uint32 && !flags->null && flags->u == wanted;
+}
+
+// The flags are widened and put back by the same broker call; only a failure
+// of that call can leave the widened flags in place.
+bool FlagsRestored(const std::optional<testcimom::Value>& flags, const std::string& failing) {
+  return FlagsAre(flags, kCallFlags) ||
+         (failing == "Context.addEntry" &&
+          FlagsAre(flags, kCallFlags | CMPI_FLAG_DeepInheritance));
+}
+
+std::string FlagsText(const std::optional<testcimom::Value>& flags) {
+  return flags ? testcimom::ToText(*flags) : std::string("absent");
+}
+
 // Sweeps N = 1, 2, ... until a run meets no fault. Prints the number of
 // failure points and the outcomes by failing call into the report.
 int Sweep(Scene& run, const char* operation, const Call& call, const Allowed& allowed,
           const std::set<Outcome>& otherwise) {
-  const sc::CallResult baseline = RunOnce(run, call, nullptr);
+  std::optional<testcimom::Value> flags;
+  const sc::CallResult baseline = RunOnce(run, call, nullptr, &flags);
   if (!run.out.Check(baseline.ok() && !baseline.result.items.empty() && baseline.result.done,
                      std::string(operation) + ": baseline " + baseline.Describe())) {
     return 1;
   }
+  run.out.Check(FlagsAre(flags, kCallFlags),
+                std::string(operation) + ": baseline leaves the flags " + FlagsText(flags));
   const std::uint64_t upCalls = run.om.UpCalls();
   std::vector<std::string> names;
   for (const auto& [name, count] : run.om.CallCounts()) names.push_back(name);
@@ -179,7 +208,7 @@ int Sweep(Scene& run, const char* operation, const Call& call, const Allowed& al
       fault.function = name;
       fault.rc = kInjectedRc;
       fault.message = kInjectedMessage;
-      faulted = RunOnce(run, call, &fault);
+      faulted = RunOnce(run, call, &fault, &flags);
       if (run.om.FaultsHit() > 0) {
         failing = name;
         break;
@@ -196,6 +225,9 @@ int Sweep(Scene& run, const char* operation, const Call& call, const Allowed& al
       break;
     }
     ++points;
+    run.out.Check(FlagsRestored(flags, failing),
+                  std::string(operation) + ": failing call " + std::to_string(n) + " (" + failing +
+                      ") left CMPIInvocationFlags " + FlagsText(flags));
     const Outcome outcome = Classify(faulted, expected);
     ++seen[failing][OutcomeName(outcome)];
     auto rule = allowed.find(failing);

@@ -1,9 +1,13 @@
 // Every broker up-call of a create, modify or delete failing in turn: each
 // answer is either success with the store changed as without the fault, or a
-// failure with both stores as they were, and no handle or session stays open.
+// failure with both stores as they were; no handle or session stays open and
+// the context's invocation flags stay as the call brought them.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
+#include "halvet/subscriptions.h"
 #include "platform/ipmi/include/ipmi.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
 
@@ -17,8 +21,51 @@ struct SweepCase {
 };
 void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
 
+// The invocation flags every swept call brings.
+constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
+
 class FaultSweepTest : public ExistingSubscriptionTest,
-                       public ::testing::WithParamInterface<SweepCase> {};
+                       public ::testing::WithParamInterface<SweepCase> {
+ protected:
+  // The provider's own create, modify or delete, as Run makes it, in a
+  // context that brings kCallFlags; *flags receives "CMPIInvocationFlags" as
+  // the call left it.
+  Outcome RunWatchingContext(Operation operation, const Subscription& subscription,
+                             const Repository& repository,
+                             const std::vector<testcimom::Fault>& faults,
+                             std::optional<testcimom::Value>* flags) {
+    auto om = MakeObjectManager(subscription, repository);
+    testcimom::Request request(*om);
+    request.SetInvocationFlags(kCallFlags);
+    CMPIObjectPath* op = om->NewPath(subscription.SubscriptionPath());
+    CMPIInstance* inst = om->NewInstance(subscription.SubscriptionInstance());
+    om->ResetCounters();
+    for (const testcimom::Fault& fault : faults) om->InjectFault(fault);
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    switch (operation) {
+      case Operation::Create:
+        status = CreateInstance_Association(nullptr, request.Context(), request.Result(), op,
+                                            inst, om->Broker());
+        break;
+      case Operation::Modify:
+        status = SetInstance_Association(nullptr, request.Context(), request.Result(), op, inst,
+                                         nullptr, om->Broker());
+        break;
+      case Operation::Delete:
+        status = DeleteInstance_Association(nullptr, request.Context(), request.Result(), op,
+                                            om->Broker());
+        break;
+    }
+    lastUpCalls_ = om->UpCalls();
+    lastFaultsHit_ = om->FaultsHit();
+    *flags = request.ContextEntry("CMPIInvocationFlags");
+    return {status.rc, testcimom::StringText(status.msg)};
+  }
+};
+
+bool FlagsKept(const std::optional<testcimom::Value>& flags) {
+  return flags && flags->type == CMPI_uint32 && !flags->null && flags->u == kCallFlags;
+}
 
 TEST_P(FaultSweepTest, EveryUpCallFailureIsAnsweredCleanly) {
   const SweepCase& c = GetParam();
@@ -28,7 +75,10 @@ TEST_P(FaultSweepTest, EveryUpCallFailureIsAnsweredCleanly) {
 
   // Without a fault: success, and what the stores then hold.
   ResetStores(setup.ipmiState);
-  ASSERT_EQ(Run(c.operation, setup.subscription, setup.repository, {}), (Outcome{CMPI_RC_OK, ""}));
+  std::optional<testcimom::Value> flags;
+  ASSERT_EQ(RunWatchingContext(c.operation, setup.subscription, setup.repository, {}, &flags),
+            (Outcome{CMPI_RC_OK, ""}));
+  EXPECT_TRUE(FlagsKept(flags));
   const Snapshot done = Take();
   const std::uint64_t calls = lastUpCalls_;
   ASSERT_GT(calls, 0u);
@@ -41,8 +91,11 @@ TEST_P(FaultSweepTest, EveryUpCallFailureIsAnsweredCleanly) {
     fault.atCall = call;
     fault.rc = CMPI_RC_ERR_FAILED;
     fault.message = "swept";
-    Outcome outcome = Run(c.operation, setup.subscription, setup.repository, {fault});
+    Outcome outcome =
+        RunWatchingContext(c.operation, setup.subscription, setup.repository, {fault}, &flags);
     EXPECT_EQ(lastFaultsHit_, 1u);
+    EXPECT_TRUE(FlagsKept(flags)) << "CMPIInvocationFlags now "
+                                  << (flags ? testcimom::ToText(*flags) : "absent");
     if (outcome.rc == CMPI_RC_OK) {
       const Snapshot now = Take();
       EXPECT_EQ(now.records, done.records);

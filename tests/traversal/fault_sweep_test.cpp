@@ -1,6 +1,7 @@
 // Every broker up-call an association operation makes, failed once in turn:
 // the operation must neither crash nor leak nor break the result's rules,
-// must deliver only what the fault-free run delivers, and must answer with
+// must deliver only what the fault-free run delivers, must leave the
+// context's invocation flags as the call brought them, and must answer with
 // the status its algorithm gives for the failure.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -25,6 +27,8 @@ using sc::TestPlugin;
 
 constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_NOT_FOUND;
 constexpr const char kInjectedMessage[] = "injected fault";
+// The invocation flags every swept call brings.
+constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
 
 struct Sweep {
   const char* name;
@@ -88,6 +92,8 @@ struct Attempt {
   sc::CallResult call;
   std::uint64_t upCalls = 0;
   std::uint64_t faultsHit = 0;
+  // "CMPIInvocationFlags" as the call left it.
+  std::optional<testcimom::Value> flags;
 };
 
 class Sweeper {
@@ -96,13 +102,17 @@ class Sweeper {
 
   Attempt Make(const std::optional<testcimom::Fault>& fault) {
     testcimom::ObjectManager& om = run_.om;
+    Attempt attempt;
     sc::CallOptions options;
+    options.invocationFlags = kCallFlags;
     options.prepare = [&](testcimom::Request&) {
       om.ClearFaults();
       om.ResetCounters();
       if (fault) om.InjectFault(*fault);
     };
-    Attempt attempt;
+    options.inspect = [&attempt](testcimom::Request& request, const CMPIStatus&) {
+      attempt.flags = request.ContextEntry("CMPIInvocationFlags");
+    };
     attempt.call = Call(run_.session, sweep_.operation, sweep_.path, sweep_.filter,
                         sweep_.properties, options);
     attempt.upCalls = om.UpCalls();
@@ -131,6 +141,19 @@ class Sweeper {
   Scene& run_;
   const Sweep& sweep_;
 };
+
+bool FlagsAre(const std::optional<testcimom::Value>& flags, CMPIUint32 wanted) {
+  return flags && flags->type == CMPI_uint32 && !flags->null && flags->u == wanted;
+}
+
+// The context's invocation flags after a run: as the call brought them. The
+// operations never change them (their instance fetches go through the
+// helper library with the context as it is).
+void CheckFlags(sc::Output& out, const std::string& where, const Attempt& attempt) {
+  out.Check(FlagsAre(attempt.flags, kCallFlags),
+            where + ": CMPIInvocationFlags now " +
+                (attempt.flags ? testcimom::ToText(*attempt.flags) : std::string("absent")));
+}
 
 // Checks one faulty run against the fault-free one.
 void CheckAttempt(sc::Output& out, const std::string& where, const std::string& function,
@@ -184,6 +207,7 @@ TEST_P(FaultSweep, EveryUpCallFailedOnceInTurn) {
     }
     run.out.Check(!baseline.call.result.items.empty(), "fault-free run delivers");
     run.out.Check(baseline.call.result.done, "fault-free run closes the result");
+    CheckFlags(run.out, "fault-free run", baseline);
 
     // The counters still hold the fault-free run's calls.
     std::vector<std::pair<std::string, std::uint64_t>> byCount;
@@ -201,6 +225,7 @@ TEST_P(FaultSweep, EveryUpCallFailedOnceInTurn) {
       if (!run.out.Check(!function.empty(), where + ": the fault hits a known up-call")) break;
       ++points;
       CheckAttempt(run.out, where, function, seen[function]++ == 0, baseline.call, attempt.call);
+      CheckFlags(run.out, where, attempt);
     }
     run.out.CheckEqual("violations", Join(run.om.Violations()), "");
     run.out.Line(std::string(sweep.name) + ": " + std::to_string(points) + " failure points");
