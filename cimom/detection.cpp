@@ -1,6 +1,8 @@
 // Detection of the hosting object manager and loading of its client library.
 #include <sys/stat.h>
 
+#include <mutex>
+
 #include "cimom/client_library.h"
 #include "halvet/cimom.h"
 
@@ -22,24 +24,44 @@ bool FileExists(const char* path) {
   return stat(path, &info) == 0;
 }
 
+// Detections run one at a time: an outside component's table build detects
+// again while requests run, and two detections must not both open a library
+// into the cache. Constant-initialised.
+std::mutex detection_lock;
+
+// Stores `value` at `target` unless it is there already. Requests on other
+// threads read the bound kind and handle without a lock; a detection that
+// finds what is bound already must leave them untouched, and never show a
+// passing "no client" on the way.
+template <typename T>
+void Settle(T* target, T value) {
+  if (*target != value) *target = value;
+}
+
 // Binds `kindValue` with the cached handle, opening `library` first when
 // nothing is cached yet. A failed open leaves the cache empty so that the next
 // detection tries again.
 int Bind(int kindValue, const char* library, int mode, int* kind, void** handle) {
   if (cached_library == nullptr) cached_library = dlopen(library, mode);
-  if (cached_library == nullptr) return -1;
-  *handle = cached_library;
-  *kind = kindValue;
+  if (cached_library == nullptr) {
+    Settle(kind, static_cast<int>(CIMOM_NONE));
+    return -1;
+  }
+  Settle(handle, cached_library);
+  Settle(kind, kindValue);
   return 0;
 }
 
 int DetectClient(int* kind, void** handle) {
   if (kind == nullptr || handle == nullptr) return -1;
-  *kind = CIMOM_NONE;
+  const std::lock_guard<std::mutex> guard(detection_lock);
   // The zor daemon wins whenever its file exists, even when its client cannot
   // be opened: SFCB is chosen only when there is no zor daemon file at all.
   if (FileExists(kZorDaemon)) return Bind(CIMOM_ZOR, kZorClientLibrary, kZorLoadMode, kind, handle);
-  if (!FileExists(kSfcbDaemon)) return -1;
+  if (!FileExists(kSfcbDaemon)) {
+    Settle(kind, static_cast<int>(CIMOM_NONE));
+    return -1;
+  }
   return Bind(CIMOM_SFCB, kSfcbClientLibrary, kSfcbLoadMode, kind, handle);
 }
 

@@ -2,6 +2,7 @@
 // an entry's properties into a request.
 #include <cstring>
 
+#include "definitions/table_access.h"
 #include "halvet/definitions.h"
 #include "provider/support/text.h"
 
@@ -11,11 +12,13 @@ namespace {
 constexpr const char kTooManyProperties[] = "Maximum property count reached";
 
 int FindClass(const char* className) {
-  if (className == nullptr || g_Association_Count < 1 || g_Association == nullptr) return -1;
+  // The table first: its count is valid once the table is seen.
+  const AssociationEntry* table = PublishedTable();
+  if (className == nullptr || table == nullptr || g_Association_Count < 1) return -1;
   int found = -1;
   // The last matching entry wins.
   for (int i = 0; i < g_Association_Count; ++i) {
-    const char* entryClass = g_Association[i].ClassName;
+    const char* entryClass = table[i].ClassName;
     if (entryClass[0] == '\0') continue;
     if (EqualsNoCase(className, entryClass)) found = i;
   }
@@ -25,11 +28,11 @@ int FindClass(const char* className) {
 int CopyProperties(AssocRequest* request, int index) {
   // Callers must pass a valid index; an invalid one is refused rather than
   // read out of bounds.
-  if (request == nullptr || g_Association == nullptr || index < 0 ||
-      index >= g_Association_Count) {
+  const AssociationEntry* table = PublishedTable();
+  if (request == nullptr || table == nullptr || index < 0 || index >= g_Association_Count) {
     return -1;
   }
-  const AssociationEntry& entry = g_Association[index];
+  const AssociationEntry& entry = table[index];
   if (entry.PropertyCount >= HALVET_PROPERTY_SLOTS) {
     request->errorCode = CMPI_RC_ERR_FAILED;
     request->errorMessage = kTooManyProperties;

@@ -1,10 +1,14 @@
 // The global definition table g_Association: built from every definition row
 // of the helper library and released again.
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
+#include "provider/support/allocation.h"
+#include "definitions/table_access.h"
 #include "provider/support/text.h"
 
 extern "C" {
@@ -15,30 +19,34 @@ HALVET_EXPORT int g_Association_Count = 0;
 namespace halvet::definitions {
 namespace {
 
-// The property slots of one row, or nullptr when the row has none or they
-// cannot be allocated (the entry then has no slots at all).
+// The property slots of a row that has properties (PropertyCount > 0), or
+// nullptr when they cannot be allocated.
 PropertySlot* MakeSlots(const AssociationRow& row) {
-  if (row.PropertyCount <= 0) return nullptr;
   auto* slots = static_cast<PropertySlot*>(
-      std::calloc(static_cast<std::size_t>(row.PropertyCount), sizeof(PropertySlot)));
+      AllocateZeroed(static_cast<std::size_t>(row.PropertyCount), sizeof(PropertySlot)));
   if (slots == nullptr) return nullptr;
   for (int i = 0; i < row.PropertyCount; ++i) {
-    CopyFixed(slots[i].name, row.PropertyNames != nullptr ? row.PropertyNames[i] : nullptr);
+    const char* name = row.PropertyNames != nullptr ? row.PropertyNames[i] : nullptr;
+    // A name that does not fit the slot stays empty rather than cut: cut, it
+    // would name another property. SetAllProperties makes no association
+    // instance whose reference slots are unnamed.
+    if (name != nullptr && strnlen(name, HALVET_PROPERTY_NAME_SIZE) < HALVET_PROPERTY_NAME_SIZE) {
+      CopyFixed(slots[i].name, name);
+    }
     const char* type = row.PropertyTypes != nullptr ? row.PropertyTypes[i] : nullptr;
     slots[i].data.type = static_cast<CMPIType>(GetCMPIDataType(type));
   }
   return slots;
 }
 
-// Fills `entry` from `row`; the four list arrays and their texts move from the
-// row into the entry.
+// Fills `entry` from `row`, whose slots are already in `entry.Properties`; the
+// four list arrays and their texts move from the row into the entry.
 void FillEntry(AssociationEntry& entry, const AssociationRow& row) {
   CopyFixed(entry.ClassName, row.ClassName);
   CopyFixed(entry.NameSpace, row.NameSpace);
   CopyFixed(entry.LeftClass, row.LeftClass);
   CopyFixed(entry.RightClass, row.RightClass);
   CopyFixed(entry.StaticInstanceSource, row.StaticInstanceSource);
-  entry.Properties = MakeSlots(row);
   entry.PropertyCount = entry.Properties != nullptr ? row.PropertyCount : 0;
   entry.StaticLeftClasses = row.StaticLeftClasses;
   entry.StaticRightClasses = row.StaticRightClasses;
@@ -83,14 +91,28 @@ int Build(AssociationEntry** table) {
   }
 
   auto* entries = static_cast<AssociationEntry*>(
-      std::calloc(static_cast<std::size_t>(rowCount), sizeof(AssociationEntry)));
+      AllocateZeroed(static_cast<std::size_t>(rowCount), sizeof(AssociationEntry)));
   if (entries == nullptr) {
     g_Association_Count = 0;
     FreeDBData(&rows, rowCount);
     return -1;
   }
+  // Every slot array is made before anything moves out of the rows: an entry
+  // whose slots cannot be had would serve its class without properties, so
+  // running out of memory here fails the whole build, with nothing left over.
+  for (int i = 0; i < rowCount; ++i) {
+    if (rows[i].PropertyCount <= 0) continue;
+    entries[i].Properties = MakeSlots(rows[i]);
+    if (entries[i].Properties != nullptr) continue;
+    for (int made = 0; made < i; ++made) std::free(entries[made].Properties);
+    std::free(entries);
+    g_Association_Count = 0;
+    FreeDBData(&rows, rowCount);
+    return -1;
+  }
   for (int i = 0; i < rowCount; ++i) FillEntry(entries[i], rows[i]);
-  *table = entries;
+  // Published last: a reader that sees the table sees it whole.
+  PublishTable(table, entries);
   ReleaseRowsAfterTakeOver(rows, rowCount);
 
   // Outside callers build the table before running the engine: make sure the
@@ -119,7 +141,7 @@ void Release(AssociationEntry** table) {
     ReleaseList(entry.DynamicRightClassList, entry.DynamicRightCount);
   }
   std::free(entries);
-  *table = nullptr;
+  PublishTable(table, nullptr);
   // The count describes the table just released.
   g_Association_Count = 0;
 }
@@ -127,10 +149,21 @@ void Release(AssociationEntry** table) {
 }  // namespace
 }  // namespace halvet::definitions
 
+namespace {
+
+// Several outside components may build the table at once, each before its
+// engine call: builds and releases run one at a time, so the table is built
+// once and a second builder finds it made. Constant-initialised.
+std::mutex table_lock;
+
+}  // namespace
+
 extern "C" HALVET_EXPORT int GetGlobalStructure(AssociationEntry** table) {
+  const std::lock_guard<std::mutex> guard(table_lock);
   return halvet::definitions::Build(table);
 }
 
 extern "C" HALVET_EXPORT void freeGlobalStructure(AssociationEntry** table) {
+  const std::lock_guard<std::mutex> guard(table_lock);
   halvet::definitions::Release(table);
 }

@@ -6,6 +6,7 @@
 #include <cmpidt.h>
 #include <cmpift.h>
 
+#include "definitions/table_access.h"
 #include "halvet/definitions.h"
 #include "halvet/request.h"
 #include "provider/support/text.h"
@@ -22,8 +23,9 @@ inline constexpr int kNotThisRow = 3;
 // is not built or the index lies outside it. Every engine function reads its
 // entry through here, so no caller-supplied index is ever used unchecked.
 inline AssociationEntry* EntryAt(int index) {
-  if (g_Association == nullptr || index < 0 || index >= g_Association_Count) return nullptr;
-  return &g_Association[index];
+  AssociationEntry* table = halvet::definitions::PublishedTable();
+  if (table == nullptr || index < 0 || index >= g_Association_Count) return nullptr;
+  return &table[index];
 }
 
 // Records the error pair a client must see; returns kFailure.

@@ -5,6 +5,7 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
+#include "definitions/table_access.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "halvet/plugins.h"
@@ -100,8 +101,8 @@ int GetInstanceForAssociation(AssocRequest* request) {
 
   const PluginEntry* plugin = halvet::SelectGetInstancePlugin(row.ClassName);
   if (plugin == nullptr || plugin->condition == nullptr) return NotFound(request);
-  if (plugin->condition(g_Association, request, leftKeyClass, rightKeyClass, leftInstance.get(),
-                        rightInstance.get()) != 0) {
+  if (plugin->condition(halvet::definitions::PublishedTable(), request, leftKeyClass,
+                        rightKeyClass, leftInstance.get(), rightInstance.get()) != 0) {
     return NotFound(request);
   }
   // Whether the fetched instances really are the keys' is decided there. An

@@ -5,6 +5,7 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
+#include "definitions/table_access.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "halvet/plugins.h"
@@ -110,8 +111,8 @@ int CheckConditionForDynamic(AssocRequest* request, const char* leftClass,
     if (requestNameSpace == nullptr || rightNameSpace == nullptr) continue;
     if (!EitherEndInNameSpace(leftNameSpace, rightNameSpace, requestNameSpace)) continue;
 
-    if (plugin->condition(g_Association, request, leftClass, rightClass, leftInstance, right) !=
-        0) {
+    if (plugin->condition(halvet::definitions::PublishedTable(), request, leftClass, rightClass,
+                          leftInstance, right) != 0) {
       continue;
     }
     if (ReturnDynamicInstance(request, leftInstance, right) == kStop) return kStop;

@@ -7,6 +7,7 @@
 #include <cmpimacs.h>
 
 #include "cimom/string_arrays.h"
+#include "definitions/table_access.h"
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
 #include "halvet/plugins.h"
@@ -26,6 +27,7 @@ using halvet::Owned;
 constexpr int kFailure = -1;
 constexpr const char kCimv2[] = "root/cimv2";
 constexpr const char kInterop[] = "root/interop";
+constexpr const char kNoMemoryForFarEnds[] = "Out of memory reading the far-end class list";
 
 // Fetches the instances of far-end class `farClass` through the scratch path
 // and offers them. The scratch path is first pointed at the class in the
@@ -76,8 +78,9 @@ extern "C" {
 // Serves the far ends of one accepted entry (see traversal.h). The class
 // list, the registered-class arrays and every instance array are released
 // here. Returns -1, serving nothing, when a registered-class list for the
-// result class cannot be had or the far-end class list cannot be read whole
-// (out of memory); 0 otherwise, whatever was delivered.
+// result class cannot be had, or the far-end class list cannot be read whole
+// (out of memory: errorCode 1 "Out of memory reading the far-end class list"
+// is recorded); 0 otherwise, whatever was delivered.
 int CreateInstancesAssoc(AssocRequest* request, CMPIObjectPath* scratchPath,
                          const char* farClassListText, const char* resultClassFilter,
                          CMPIInstance* sourceInstance) {
@@ -85,7 +88,13 @@ int CreateInstancesAssoc(AssocRequest* request, CMPIObjectPath* scratchPath,
     return kFailure;
   }
   halvet::ClassListGuard farClasses;
-  if (farClasses.Split(farClassListText) != 0) return kFailure;
+  if (farClasses.Split(farClassListText) != 0) {
+    // The entry's far ends are unknown: the client must not read the
+    // deliveries as complete.
+    request->errorCode = CMPI_RC_ERR_FAILED;
+    request->errorMessage = kNoMemoryForFarEnds;
+    return kFailure;
+  }
 
   Owned<CMPIArray> registeredCimv2;
   Owned<CMPIArray> registeredInterop;
@@ -133,13 +142,13 @@ int ReturnAssocInstances(AssocRequest* request, CMPIArray* farInstances,
     CMPIInstance* far = InstanceAt(request, farInstances, i);
     if (far == nullptr) continue;
     if (request->leftMatched == 1) {
-      if (plugin->condition(g_Association, request, sourceClassName, farClassName,
-                            sourceInstance, far) == 0) {
+      if (plugin->condition(halvet::definitions::PublishedTable(), request, sourceClassName,
+                            farClassName, sourceInstance, far) == 0) {
         BrokerResponse(request, sourceInstance, far);
       }
     } else if (request->rightMatched == 1) {
-      if (plugin->condition(g_Association, request, farClassName, sourceClassName, far,
-                            sourceInstance) == 0) {
+      if (plugin->condition(halvet::definitions::PublishedTable(), request, farClassName,
+                            sourceClassName, far, sourceInstance) == 0) {
         BrokerResponse(request, far, sourceInstance);
       }
     }

@@ -6,6 +6,7 @@
 #include <cmpimacs.h>
 
 #include <array>
+#include <atomic>
 
 #include "provider/support/text.h"
 #include "testcimom/cmpi_bridge.h"
@@ -218,7 +219,9 @@ EngineOutcome RunEngineCall(halvet::scenario::ProviderSession& session, std::str
   outcome.result = call.Recorded();
   outcome.farEndEmpty = request.resultClassList == nullptr && request.resultClassCount == 0;
   outcome.invocationFlags = call.ContextEntry("CMPIInvocationFlags");
-  outcome.validClass = *symbols->validClass;
+  // Requests on other threads may raise the flag meanwhile (atomically).
+  outcome.validClass =
+      std::atomic_ref<unsigned char>(*symbols->validClass).load(std::memory_order_relaxed);
   return outcome;
 }
 
