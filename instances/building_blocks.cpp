@@ -78,11 +78,20 @@ CMPIInstance* CreateCMPIInstance(const CMPIBroker* broker, const char* nameSpace
 }
 
 // Sets the request's slots on `instance` in slot order, honouring the client's
-// property filter (reference slots are never filtered out). Returns -1 when
-// the instance is missing or the broker refuses a property; the refused
-// property's rc is not kept anywhere.
+// property filter (reference slots are never filtered out). Returns -1,
+// setting nothing, when the instance is missing or the request has not its
+// two reference slots named (fewer than two slots, or slot 0 or 1 unnamed),
+// and -1 when the broker refuses a property; the refused property's rc is not
+// kept anywhere.
 int SetAllProperties(AssocRequest* request, CMPIInstance* instance) {
   if (request == nullptr || instance == nullptr || instance->hdl == nullptr) return -1;
+  // Every instance made here is an association instance, whose keys are its
+  // two references: without both named it would be delivered with one key or
+  // none, and different pairs would come out as the same path.
+  if (request->propertyCount < 2 || request->properties[0].name[0] == '\0' ||
+      request->properties[1].name[0] == '\0') {
+    return -1;
+  }
   // The count is read again after every set, and the slot table is never read
   // past its last slot whatever the count says.
   for (int i = 0; i < request->propertyCount && i < HALVET_PROPERTY_SLOTS; ++i) {

@@ -23,9 +23,24 @@ bool WriteDefinitionQuery(const char* className, char (&query)[kQuerySize]) noex
   }
 }
 
-bool CopyPropertySlots(const AssociationRow& row, AssocRequest* request) {
+const char* PropertySlotsRefusal(const AssociationRow& row) {
   const int count = row.PropertyCount > 0 ? row.PropertyCount : 0;
-  if (count > HALVET_PROPERTY_SLOTS) return false;
+  if (count > HALVET_PROPERTY_SLOTS) return kTooManyProperties;
+  if (count < 2 || row.PropertyNames == nullptr) return kInvalidRecord;
+  for (int i = 0; i < count; ++i) {
+    const char* name = row.PropertyNames[i];
+    if (name == nullptr) return kInvalidRecord;
+    const std::size_t length = strnlen(name, HALVET_PROPERTY_NAME_SIZE);
+    // An unnamed property cannot be set on an instance, and a name that does
+    // not fit would have to be cut into another property's name.
+    if (length == 0 || length == HALVET_PROPERTY_NAME_SIZE) return kInvalidRecord;
+  }
+  return nullptr;
+}
+
+bool CopyPropertySlots(const AssociationRow& row, AssocRequest* request) {
+  if (PropertySlotsRefusal(row) != nullptr) return false;
+  const int count = row.PropertyCount;
   for (int i = 0; i < count; ++i) {
     PropertySlot& slot = request->properties[i];
     const char* name = row.PropertyNames != nullptr ? row.PropertyNames[i] : nullptr;

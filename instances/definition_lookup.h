@@ -20,10 +20,21 @@ inline constexpr std::size_t kQuerySize = 2048;
 // is refused, never cut.
 bool WriteDefinitionQuery(const char* className, char (&query)[kQuerySize]) noexcept;
 
-// Copies the properties of `row` into the request's slots, in row order (name
-// of at most 127 characters, CMPI type from the type name, value zero) and
-// sets propertyCount. A row with more properties than there are slots is
-// refused: nothing is copied and false is returned.
+// Messages of the refusals below.
+inline constexpr const char kTooManyProperties[] = "Maximum property count reached";
+inline constexpr const char kInvalidRecord[] = "Invalid association record";
+
+// Why the properties of `row` cannot fill the request's slots, or nullptr
+// when they can: kTooManyProperties for more properties than there are
+// slots; kInvalidRecord when the row lacks its two reference properties
+// (fewer than two), a property is unnamed, or a property name does not fit a
+// slot (cut, it would name another property).
+const char* PropertySlotsRefusal(const AssociationRow& row);
+
+// Copies the properties of `row` into the request's slots, in row order (name,
+// CMPI type from the type name, value zero) and sets propertyCount. A row that
+// PropertySlotsRefusal refuses is not copied: nothing changes and false is
+// returned.
 bool CopyPropertySlots(const AssociationRow& row, AssocRequest* request);
 
 }  // namespace halvet::instances

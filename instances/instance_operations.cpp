@@ -18,7 +18,6 @@ using halvet::instances::CharsOf;
 using halvet::instances::kQuerySize;
 
 constexpr const char* kNameTooLong = "Association class name too long for the definition query";
-constexpr const char* kTooManyProperties = "Maximum property count reached";
 
 // The working state of one instance operation, on the call's stack: the
 // status the request's broker calls leave their rc in, the definition rows
@@ -56,9 +55,10 @@ class InstanceCall {
     }
     if (get_association_data(&request_.records, query_, &rowCount_) != 0) return false;
     if (rowCount_ <= 0 || request_.records == nullptr) return false;
-    if (!halvet::instances::CopyPropertySlots(request_.records[0], &request_)) {
-      return Refuse(kTooManyProperties);
+    if (const char* refusal = halvet::instances::PropertySlotsRefusal(request_.records[0])) {
+      return Refuse(refusal);
     }
+    halvet::instances::CopyPropertySlots(request_.records[0], &request_);
     return true;
   }
 

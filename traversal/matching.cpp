@@ -162,7 +162,8 @@ bool MatchRows(Matching& m, int rowCount) {
     if (nameSpace == nullptr) continue;
     if (!RowApplies(request, row, m.resultClassFilter, nameSpace)) continue;
     request->classMatched = 1;
-    // A row with more properties than the request has slots cannot be
+    // A row whose properties do not fit the request's slots (too many, the
+    // two references missing or unnamed, a name too long) cannot be
     // delivered faithfully as a reference; it is passed over.
     if (NeedsPropertySlots(request) &&
         !halvet::instances::CopyPropertySlots(row, request)) {

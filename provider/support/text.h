@@ -83,16 +83,26 @@ inline std::string QuoteSqlLiteral(std::string_view name) {
   return out;
 }
 
-// The SQL LIKE pattern literal '%name%' for a substring test, quoted as above.
-// LIKE wildcards inside the name are kept as they are: the candidate query
-// only narrows the rows, the exact matching is done afterwards.
+// The escape character of the LIKE patterns below.
+inline constexpr char kLikeEscape = '\\';
+
+// The operand of a LIKE substring test for `name`: the pattern literal
+// '%name%', quoted as above, followed by its ESCAPE clause. The LIKE
+// wildcards "%" and "_" and the escape character inside the name are
+// escaped, so the pattern matches the name's own characters only: a name
+// that holds "%" or "_" (and "_" is in nearly every CIM class name) selects
+// no row that does not contain it, which matters where no exact test follows
+// (the association-class filter).
 inline std::string QuoteSqlContainsPattern(std::string_view name) {
   std::string inner;
   inner.reserve(name.size() + 2);
   inner.push_back('%');
-  inner.append(name);
+  for (char c : name) {
+    if (c == '%' || c == '_' || c == kLikeEscape) inner.push_back(kLikeEscape);
+    inner.push_back(c);
+  }
   inner.push_back('%');
-  return QuoteSqlLiteral(inner);
+  return QuoteSqlLiteral(inner) + " ESCAPE " + QuoteSqlLiteral(std::string_view{&kLikeEscape, 1});
 }
 
 }  // namespace halvet

@@ -1,0 +1,222 @@
+// Association database files that are no sound database: missing, empty,
+// not SQLite, cut short, writable or owned by others, or a database whose
+// tables or columns are missing or of another kind. The provider must start,
+// answer every operation as for a database without definitions (or, where
+// part of it is readable, from that part), and keep answering.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <ostream>
+
+#include "scenario/database.h"
+#include "world.h"
+
+namespace hostile_test {
+namespace {
+
+// A sound database: BaseSql() and the sound Halvet_FanSensor definition.
+std::string SoundSql() { return BaseSql() + RowSql(Row{}); }
+
+// Builds the sound database at `path`; false when SQLite refuses.
+bool BuildSound(const std::string& path) {
+  std::string error;
+  return sc::BuildDatabase(path, SoundSql(), &error);
+}
+
+struct FileCase {
+  std::string name;
+  // Makes the file in `dir`; nullopt: no file at all.
+  std::function<std::optional<std::string>(const sc::TempDir& dir)> make;
+  Answers expected = NoDatabaseAnswers();
+  Soundness sound = Soundness::kNothingWorks;
+  bool needsRoot = false;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class DatabaseFileTest : public testing::TestWithParam<FileCase> {};
+
+TEST_P(DatabaseFileTest, ProviderAnswersAndKeepsAnswering) {
+  const FileCase& c = GetParam();
+  if (c.needsRoot && geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+  sc::TempDir dir;
+  ASSERT_TRUE(dir.ok()) << dir.error();
+  const std::optional<std::string> file = c.make(dir);
+  auto r = RunWithFile(file, [&](Scene& scene) {
+    SweepAndCheck(scene, c.expected, c.sound);
+    // The same answers a second time: nothing was left half done.
+    CheckAnswers(scene, Sweep(scene), c.expected);
+    return 0;
+  });
+  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+}
+
+// The sound database with `mode`.
+std::optional<std::string> SoundWithMode(const sc::TempDir& dir, mode_t mode) {
+  const std::string path = dir.File("Association.db");
+  if (!BuildSound(path) || chmod(path.c_str(), mode) != 0) return std::nullopt;
+  return path;
+}
+
+// A database built from `sql` (the whole text, schema included).
+std::optional<std::string> Built(const sc::TempDir& dir, const std::string& sql) {
+  const std::string path = dir.File("Association.db");
+  std::string error;
+  if (!sc::BuildDatabase(path, sql, &error)) return std::nullopt;
+  return path;
+}
+
+// The sound database cut after its first `size` bytes.
+std::optional<std::string> CutShort(const sc::TempDir& dir, off_t size) {
+  const std::string path = dir.File("Association.db");
+  if (!BuildSound(path) || truncate(path.c_str(), size) != 0) return std::nullopt;
+  return path;
+}
+
+// The sound database with every byte after the first page overwritten.
+std::optional<std::string> Scrambled(const sc::TempDir& dir) {
+  const std::string path = dir.File("Association.db");
+  if (!BuildSound(path)) return std::nullopt;
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  for (std::streamoff at = 4096; at < size; ++at) {
+    file.seekp(at);
+    file.put(static_cast<char>(at * 131 % 251));
+  }
+  return path;
+}
+
+const char kSchemaWithoutAssociation[] =
+    "CREATE TABLE plugins (ClassName, Kind, Library, Symbol);\n";
+
+std::vector<FileCase> Cases() {
+  using Dir = const sc::TempDir&;
+  const Answers noPlugin =
+      Override(SoundAnswers(), {{"ein", "rc 0 []"},
+                                {"ei", "rc 0 []"},
+                                {"gi", "rc 1 'Instance does not exist' open []"},
+                                {"ain", "rc 0 []"},
+                                {"ai", "rc 0 []"},
+                                {"rin", "rc 0 []"},
+                                {"ri", "rc 0 []"},
+                                {"engine-ain", "rc -1 code 0 []"},
+                                {"engine-rin", "rc -1 code 0 []"}});
+  return {
+      {"NoFile", [](Dir) { return std::nullopt; }},
+      {"EmptyFile", [](Dir d) { return d.WriteFile("Association.db", "", 0644); }},
+      {"TextFile",
+       [](Dir d) {
+         return d.WriteFile("Association.db", "CREATE TABLE association (ClassName);\n", 0644);
+       }},
+      {"RandomBytes",
+       [](Dir d) { return d.WriteFile("Association.db", LongText("\x7f\x01\xfe SQLite", 65536)); }},
+      {"CutAfterItsHeader", [](Dir d) { return CutShort(d, 100); }},
+      {"CutAfterItsFirstPage", [](Dir d) { return CutShort(d, 4096); }},
+      {"ScrambledAfterItsFirstPage", [](Dir d) { return Scrambled(d); }},
+      {"WritableByOthers", [](Dir d) { return SoundWithMode(d, 0666); }},
+      {"WritableByGroup", [](Dir d) { return SoundWithMode(d, 0664); }},
+      {"OwnedByAnotherUser",
+       [](Dir d) -> std::optional<std::string> {
+         std::optional<std::string> path = SoundWithMode(d, 0644);
+         if (!path || chown(path->c_str(), 65534, 65534) != 0) return std::nullopt;
+         return path;
+       },
+       NoDatabaseAnswers(), Soundness::kNothingWorks, true},
+      // Read-only for everyone is as sound as writable by its owner alone.
+      {"ReadOnlyForEveryone", [](Dir d) { return SoundWithMode(d, 0444); }, SoundAnswers(),
+       Soundness::kEverythingWorks},
+      {"NoAssociationTable", [](Dir d) { return Built(d, kSchemaWithoutAssociation); }},
+      {"NoPluginsTable",
+       [](Dir d) {
+         return Built(d,
+                      "CREATE TABLE association (ClassName, NameSpace, LeftClass, RightClass, "
+                      "PropertyNames, PropertyTypes, StaticLeftClasses, StaticRightClasses, "
+                      "DynamicLeftClassList, DynamicRightClassList, StaticInstanceSource);\n" +
+                          RowSql(Row{}));
+       },
+       noPlugin, Soundness::kNothingWorks},
+      // Without the column the association interface's query cannot run;
+      // the instance interface reads the row without pairing rules.
+      {"NoDynamicLeftClassListColumn",
+       [](Dir d) {
+         return Built(d,
+                      "CREATE TABLE association (ClassName, NameSpace, LeftClass, RightClass, "
+                      "PropertyNames, PropertyTypes, DynamicRightClassList);\n"
+                      "INSERT INTO association VALUES ('Halvet_FanSensor', 'root/cimv2', "
+                      "'CIM_Fan', 'CIM_Sensor', '[\"Antecedent\", \"Dependent\"]', "
+                      "'[\"REF\", \"REF\"]', '[\"CIM_Sensor\"]');\n"
+                      "CREATE TABLE plugins (ClassName, Kind, Library, Symbol);\n" +
+                          PluginSql("Halvet_FanSensor", sc::TestPlugin::kAcceptAll));
+       },
+       Override(NoDatabaseAnswers(), {{"ein", "rc 1 'Invalid association record' []"},
+                                      {"ei", "rc 1 'Invalid association record' []"},
+                                      {"engine-ain", "rc -1 code 0 []"},
+                                      {"engine-rin", "rc -1 code 0 []"}})},
+      // Columns in another letter case and in another order are found by
+      // name; extra columns are ignored.
+      {"ColumnsInAnotherOrderAndCase",
+       [](Dir d) {
+         return Built(d,
+                      "CREATE TABLE association (Extra, dynamicrightclasslist, "
+                      "DYNAMICLEFTCLASSLIST, propertytypes, propertynames, rightclass, "
+                      "leftclass, namespace, classname);\n"
+                      "INSERT INTO association VALUES (1, '[\"CIM_Sensor\"]', '[\"CIM_Fan\"]', "
+                      "'[\"REF\", \"REF\"]', '[\"Antecedent\", \"Dependent\"]', 'CIM_Sensor', "
+                      "'CIM_Fan', 'root/cimv2', 'Halvet_FanSensor');\n"
+                      "CREATE TABLE plugins (ClassName, Kind, Library, Symbol);\n" +
+                          PluginSql("Halvet_FanSensor", sc::TestPlugin::kAcceptAll));
+       },
+       SoundAnswers(), Soundness::kNothingWorks},
+      // Numbers where texts belong: the lists are no lists.
+      {"NumbersInEveryColumn",
+       [](Dir d) {
+         return Built(d,
+                      "CREATE TABLE association (ClassName INTEGER, NameSpace INTEGER, "
+                      "LeftClass INTEGER, RightClass INTEGER, PropertyNames INTEGER, "
+                      "PropertyTypes INTEGER, StaticLeftClasses REAL, StaticRightClasses REAL, "
+                      "DynamicLeftClassList INTEGER, DynamicRightClassList INTEGER, "
+                      "StaticInstanceSource INTEGER);\n"
+                      "INSERT INTO association VALUES (1, 2, 3, 4, 5, 6, 7.5, 8.5, 9, 10, 11);\n"
+                      "CREATE TABLE plugins (ClassName INTEGER, Kind INTEGER, Library INTEGER, "
+                      "Symbol INTEGER);\nINSERT INTO plugins VALUES (1, 2, 3, 4);\n");
+       }},
+      // Lists stored as blobs of their text read as that text; but LIKE
+      // finds no text in a blob, so the association interface has no
+      // candidate row.
+      {"ListsStoredAsBlobs",
+       [](Dir d) {
+         return Built(d, std::string(kLooseSchemaSql) +
+                             "INSERT INTO association VALUES ('Halvet_FanSensor', 'root/cimv2', "
+                             "'CIM_Fan', 'CIM_Sensor', CAST('[\"Antecedent\", \"Dependent\"]' AS "
+                             "BLOB), CAST('[\"REF\", \"REF\"]' AS BLOB), NULL, NULL, "
+                             "CAST('[\"CIM_Fan\"]' AS BLOB), CAST('[\"CIM_Sensor\"]' AS BLOB), "
+                             "NULL);\n" +
+                             PluginSql("Halvet_FanSensor", sc::TestPlugin::kAcceptAll));
+       },
+       Override(SoundAnswers(), {{"ain", "rc 0 open []"},
+                                 {"ai", "rc 0 open []"},
+                                 {"rin", "rc 0 open []"},
+                                 {"ri", "rc 0 open []"}}),
+       Soundness::kNothingWorks},
+      // Without static_sources no stored row is read; the dynamic ones are.
+      {"NoStaticSourcesTable",
+       [](Dir d) {
+         std::string sql = SoundSql();
+         sql.replace(sql.find("CREATE TABLE static_sources (Source, ClassName);"),
+                     std::string_view("CREATE TABLE static_sources (Source, ClassName);").size(),
+                     "");
+         return Built(d, sql);
+       },
+       SoundAnswers(), Soundness::kEverythingWorks},
+  };
+}
+
+std::string NameOf(const testing::TestParamInfo<FileCase>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Files, DatabaseFileTest, testing::ValuesIn(Cases()), NameOf);
+
+}  // namespace
+}  // namespace hostile_test
