@@ -22,8 +22,11 @@ inline constexpr int kSfcbLoadMode = RTLD_NOW;
 using ZorClassListFunction = CMPIArray* (*)(const CMPIBroker*, const CMPIContext*, const char*,
                                             const char*);
 using ObjectPathCompareFunction = int (*)(const CMPIObjectPath*, const CMPIObjectPath*);
-using ZorNewStringFunction = void* (*)(const char*, CMPIStatus*);
-using ZorStringToPathFunction = CMPIObjectPath* (*)(void*, CMPIStatus*);
+// The string handle is the client's CMPIString; the provider only hands it
+// on. Each type must be the client function's exact type: a call through any
+// other function type is undefined.
+using ZorNewStringFunction = CMPIString* (*)(const char*, CMPIStatus*);
+using ZorStringToPathFunction = CMPIObjectPath* (*)(const CMPIString*, CMPIStatus*);
 inline constexpr const char kZorChildClasses[] = "zor_get_child_classes";
 inline constexpr const char kZorRegisteredClasses[] =
     "zor_get_all_registered_classes_in_hierarchy";

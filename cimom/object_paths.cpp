@@ -48,7 +48,7 @@ CMPIObjectPath* ParseWithZor(const char* text, char** message) {
   if (newString == nullptr || toPath == nullptr) return nullptr;
   CMPIStatus status = {CMPI_RC_OK, nullptr};
   // The intermediate string is left to the broker's request memory.
-  void* handle = newString(text, &status);
+  const CMPIString* handle = newString(text, &status);
   if (status.rc != CMPI_RC_OK) {
     *message = const_cast<char*>(kInternalError);
     return nullptr;

@@ -32,6 +32,8 @@ const RoundTrip kRoundTrips[] = {
      "root/cimv2:X.Count=5,Enabled=true,Offset=-3"},
     {"odd_class_name", "root/cimv2:Halvet_Fan'Sensor", "root/cimv2:Halvet_Fan'Sensor"},
     {"host_dropped", R"(//bmc/root/cimv2:CIM_Fan.DeviceID="f1")", R"(root/cimv2:CIM_Fan.DeviceID="f1")"},
+    {"namespace_beginning_with_two_slashes", "//bmc///odd:CIM_Fan", "/////odd:CIM_Fan"},
+    {"class_beginning_with_two_slashes", "/////", "/////"},
 };
 
 class PathTextRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
@@ -77,10 +79,20 @@ TEST(PathText, QuotedTextThatIsNoFullPathStaysAString) {
 
 TEST(PathText, RejectsMalformedText) {
   for (const char* bad : {"", "root/cimv2:", "CIM_Fan.", "CIM_Fan.DeviceID", "CIM_Fan.DeviceID=",
-                          R"(CIM_Fan.DeviceID="f1)", "CIM_Fan.A=1,A=2", "CIM_Fan.A=1 2", "root/cimv2:CIM Fan"}) {
+                          R"(CIM_Fan.DeviceID="f1)", "CIM_Fan.A=1,A=2", "CIM_Fan.A=1 2", "root/cimv2:CIM Fan",
+                          "CIM_Fan.A=nan", "CIM_Fan.A=-NaN"}) {
     std::string error;
     EXPECT_FALSE(ParsePathText(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+TEST(PathText, RejectsANulInsideABareValue) {
+  using namespace std::string_view_literals;
+  for (std::string_view bad : {"CIM_Fan.A=1\0junk"sv, "CIM_Fan.A=-0\0\0e5"sv, "CIM_Fan.A=1.5\0"sv}) {
+    std::string error;
+    EXPECT_FALSE(ParsePathText(bad, &error)) << bad.substr(0, bad.find('\0'));
+    EXPECT_FALSE(error.empty());
   }
 }
 

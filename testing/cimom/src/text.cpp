@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "testcimom/model.h"
@@ -132,7 +133,11 @@ class PathParser {
     std::string copy(bare);
     char* end = nullptr;
     double d = std::strtod(copy.c_str(), &end);
-    if (end && *end == '\0') {
+    // "nan" is no number a key can hold: it would equal no value, not even
+    // itself, so a path holding it could never name an object.
+    // The whole value must be read: strtod stops at a NUL inside the text,
+    // which must not pass as the end of the value.
+    if (end == copy.c_str() + copy.size() && !std::isnan(d)) {
       value = Value::Real(CMPI_real64, d);
       return true;
     }
@@ -198,6 +203,9 @@ std::string ToText(const Path& path) {
   std::string out;
   if (!path.nameSpace.empty()) out = path.nameSpace + ":";
   out += path.className;
+  // A text that begins with "//" reads as a host prefix: an empty host
+  // ("///") in front keeps such a namespace or class name as it is.
+  if (out.starts_with("//")) out.insert(0, "///");
   std::vector<const Property*> keys;
   for (const auto& k : path.keys) keys.push_back(&k);
   std::stable_sort(keys.begin(), keys.end(),

@@ -130,7 +130,8 @@ struct ClassDef {
 /// with `"` and `\` escaped by a backslash, references as the quoted text of
 /// their path, numbers and booleans (`true`, `false`) bare. A path without
 /// keys is `root/cimv2:CIM_Fan`; without namespace the `ns:` prefix is left
-/// out.
+/// out. A text that would begin with `//` gets an empty host prefix `///`, so
+/// that it does not read as a host.
 std::string ToText(const Path& path);
 
 /// Parses the object path text made by ToText (a leading `//host/` is
