@@ -6,6 +6,8 @@
 
 #include <cmpift.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -381,6 +383,16 @@ struct ObjectManager::Impl {
   ViolationAction action = ViolationAction::Abort;
   std::vector<std::string> violations;
   std::vector<std::string> logs;
+
+  // CMPI objects alive per detail::Kind (made, not released, their memory not
+  // ended) and the most alive at once since ResetCounters. Atomics, so that
+  // making and releasing objects takes no lock; declared before ownArena,
+  // whose end still counts its objects gone.
+  static constexpr std::size_t kKindCount = 9;
+  std::array<std::atomic<std::int64_t>, kKindCount> alive{};
+  std::array<std::atomic<std::int64_t>, kKindCount> peak{};
+  void ObjectMade(detail::Kind kind);
+  void ObjectGone(detail::Kind kind);
 
   std::unique_ptr<detail::Arena> ownArena;  // objects made outside any request
 };

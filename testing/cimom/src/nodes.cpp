@@ -37,6 +37,10 @@ std::string Describe(const Node* node) {
 StringPayload::~StringPayload() { std::free(text); }
 
 Arena::~Arena() {
+  // Objects still alive die with their memory.
+  for (const auto& node : nodes) {
+    if (!node->released) node->om->ObjectGone(node->kind);
+  }
   for (void* block : blocks) std::free(block);
 }
 
@@ -92,6 +96,7 @@ Node* MakeNode(ObjectManager::Impl& om, Arena& arena, Node* owner, Kind kind,
   arena.nodes.push_back(std::move(node));
   ++arena.made;
   if (owner) owner->children.push_back(raw);
+  om.ObjectMade(kind);
   return raw;
 }
 
@@ -159,6 +164,7 @@ void ReleaseNode(Node* node) {
   node->payload.reset();
   node->views.clear();
   for (Node* child : node->children) ReleaseNode(child);
+  node->om->ObjectGone(node->kind);
   std::lock_guard<std::mutex> lock(node->arena->mutex);
   ++node->arena->released;
 }

@@ -75,6 +75,21 @@ std::optional<InjectedFailure> ObjectManager::Impl::Count(std::string_view funct
   return std::nullopt;
 }
 
+static_assert(static_cast<std::size_t>(detail::Kind::DateTime) + 1 == ObjectManager::Impl::kKindCount,
+              "one live-object counter per kind of CMPI object");
+
+void ObjectManager::Impl::ObjectMade(detail::Kind kind) {
+  const auto index = static_cast<std::size_t>(kind);
+  const std::int64_t now = alive[index].fetch_add(1, std::memory_order_relaxed) + 1;
+  std::int64_t seen = peak[index].load(std::memory_order_relaxed);
+  while (now > seen && !peak[index].compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+  }
+}
+
+void ObjectManager::Impl::ObjectGone(detail::Kind kind) {
+  alive[static_cast<std::size_t>(kind)].fetch_sub(1, std::memory_order_relaxed);
+}
+
 Path ObjectManager::Impl::PathOf(const Instance& instance) const {
   std::lock_guard<std::mutex> lock(mutex);
   return repo.PathOf(instance);
@@ -383,6 +398,35 @@ void ObjectManager::ResetCounters() {
   impl_->upCalls = 0;
   impl_->faultsHit = 0;
   impl_->counts.clear();
+  for (std::size_t i = 0; i < Impl::kKindCount; ++i) {
+    impl_->peak[i].store(impl_->alive[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+}
+
+namespace {
+
+// The kind whose CMPI type name is `typeName`; nullopt for any other name.
+std::optional<std::size_t> KindIndex(std::string_view typeName) {
+  for (std::size_t i = 0; i < ObjectManager::Impl::kKindCount; ++i) {
+    if (typeName == detail::KindName(static_cast<detail::Kind>(i))) return i;
+  }
+  return std::nullopt;
+}
+
+std::size_t NotBelowZero(std::int64_t count) { return count > 0 ? static_cast<std::size_t>(count) : 0; }
+
+}  // namespace
+
+std::size_t ObjectManager::ObjectsAlive(std::string_view typeName) const {
+  std::optional<std::size_t> index = KindIndex(typeName);
+  if (!index) return 0;
+  return NotBelowZero(impl_->alive[*index].load(std::memory_order_relaxed));
+}
+
+std::size_t ObjectManager::PeakObjectsAlive(std::string_view typeName) const {
+  std::optional<std::size_t> index = KindIndex(typeName);
+  if (!index) return 0;
+  return NotBelowZero(impl_->peak[*index].load(std::memory_order_relaxed));
 }
 
 void ObjectManager::SetViolationAction(ViolationAction action) {

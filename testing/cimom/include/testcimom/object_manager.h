@@ -212,8 +212,22 @@ class ObjectManager {
   /// Up-calls by name since the last ResetCounters.
   std::map<std::string, std::uint64_t> CallCounts() const;
   std::uint64_t CallCount(std::string_view function) const;
-  /// Sets the counters to 0 (faults stay).
+  /// Sets the counters to 0 (faults stay) and starts every peak below at the
+  /// number of objects alive now.
   void ResetCounters();
+
+  /// CMPI objects of one type made by this object manager and alive now
+  /// (made, not released, their request memory not ended), and the most that
+  /// were alive at once since the last ResetCounters (or since the object
+  /// manager was made). `typeName` is the CMPI type name ("CMPIArray",
+  /// "CMPIEnumeration", "CMPIInstance", "CMPIObjectPath", "CMPIString",
+  /// "CMPIArgs", "CMPIContext", "CMPIResult", "CMPIDateTime"); any other name
+  /// gives 0. Objects that a container hands out (the array of an
+  /// enumeration's toArray, an array property read with getProperty) count
+  /// until their container goes. Cheap and lock-free; under concurrent
+  /// requests a peak is exact per type, the types are not read at one instant.
+  std::size_t ObjectsAlive(std::string_view typeName) const;
+  std::size_t PeakObjectsAlive(std::string_view typeName) const;
 
   // ---- violations and logs ------------------------------------------------
 
