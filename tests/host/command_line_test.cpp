@@ -39,6 +39,49 @@ TEST(HostCommandLine, TakesTheWbemcliPropertyListAfterThePath) {
   EXPECT_FALSE(all.invocation->propertyList);  // NULL: every property
 }
 
+TEST(HostCommandLine, ReadsCheckAndRegisterWithTheirOwnOptions) {
+  ParseOutcome check = Parse({"check", "--db", "d.sql", "--plugins", "--repo", "r.json"});
+  ASSERT_TRUE(check.invocation) << check.error;
+  EXPECT_EQ(check.invocation->command, Command::Check);
+  EXPECT_TRUE(check.invocation->options.checkPlugins);
+  EXPECT_EQ(check.invocation->options.database, "d.sql");
+
+  ParseOutcome reg = Parse({"register", "--for=zor", "--namespace", "root/x", "--db", "d.db"});
+  ASSERT_TRUE(reg.invocation) << reg.error;
+  EXPECT_EQ(reg.invocation->command, Command::Register);
+  EXPECT_EQ(reg.invocation->options.registerFor, RegisterFor::Zor);
+  EXPECT_EQ(reg.invocation->options.registerNamespace, "root/x");
+}
+
+struct RefusedCase {
+  std::vector<std::string> args;
+  std::string error;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.error; }
+
+class HostCheckOptions : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(HostCheckOptions, AreRefusedWhereTheyDoNotApply) {
+  ParseOutcome p = Parse(GetParam().args);
+  EXPECT_FALSE(p.invocation);
+  EXPECT_EQ(p.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, HostCheckOptions,
+    testing::Values(
+        RefusedCase{{"check"}, "check needs --db FILE"},
+        RefusedCase{{"check", "--db", "d.sql", "extra"}, "check takes no operands"},
+        RefusedCase{{"check", "--db", "d.sql", "--plugins=yes"}, "option --plugins takes no value"},
+        RefusedCase{{"info", "--plugins"}, "--plugins does not apply to info"},
+        RefusedCase{{"check", "--db", "d.sql", "--for", "sfcb"}, "--for does not apply to check"},
+        RefusedCase{{"plugins", "--namespace", "root/x"}, "--namespace does not apply to plugins"},
+        RefusedCase{{"register", "--db", "d.sql"}, "register needs --for sfcb or --for zor"},
+        RefusedCase{{"register", "--for", "sfcb"}, "register needs --db FILE"},
+        RefusedCase{{"register", "--for", "wbem", "--db", "d.sql"},
+                    "--for must be sfcb or zor, not 'wbem'"}));
+
 struct UrlCase {
   std::string given;
   std::string expected;

@@ -49,7 +49,11 @@ void RunCase(const HostCase& c) {
   halvet::scenario::TempDir dir;
   ASSERT_TRUE(dir.ok()) << dir.error();
   for (const auto& [name, contents] : c.files) {
-    ASSERT_FALSE(dir.WriteFile(name, Expand(contents, dir.path())).empty()) << name;
+    unsigned mode = 0644;
+    for (const auto& [moded, m] : c.fileModes) {
+      if (moded == name) mode = m;
+    }
+    ASSERT_FALSE(dir.WriteFile(name, Expand(contents, dir.path()), mode).empty()) << name;
   }
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(Expand(a, dir.path()));

@@ -38,6 +38,8 @@ struct HostCase {
   std::vector<std::string> stderrHas;
   // Stderr must be empty (no warnings, no status line).
   bool quietStderr = false;
+  // Files of `files` written with another mode than 0644.
+  std::vector<std::pair<std::string, unsigned>> fileModes;
 };
 
 // Prints the name, so a failing parameterised case says which one it is.

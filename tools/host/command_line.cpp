@@ -15,7 +15,7 @@ struct CommandName {
   Command command;
 };
 
-constexpr std::array<CommandName, 16> kCommands{{
+constexpr std::array<CommandName, 18> kCommands{{
     {"help", Command::Help},
     {"info", Command::Info},
     {"plugins", Command::Plugins},
@@ -32,6 +32,8 @@ constexpr std::array<CommandName, 16> kCommands{{
     {"di", Command::DeleteInstance},
     {"eq", Command::ExecQuery},
     {"engine", Command::Engine},
+    {"check", Command::Check},
+    {"register", Command::Register},
 }};
 
 bool IsOneOf(Command c, std::initializer_list<Command> set) {
@@ -42,7 +44,8 @@ bool IsOneOf(Command c, std::initializer_list<Command> set) {
 }
 
 bool TakesObjectPath(Command c) {
-  return !IsOneOf(c, {Command::Help, Command::Info, Command::Plugins, Command::ShowStores});
+  return !IsOneOf(c, {Command::Help, Command::Info, Command::Plugins, Command::ShowStores,
+                      Command::Check, Command::Register});
 }
 
 // engine takes one for the operations that do (engine_operands.cpp checks).
@@ -69,6 +72,16 @@ bool ParseCimom(std::string_view text, CimomChoice& out) {
   return true;
 }
 
+bool ParseRegisterFor(std::string_view text, RegisterFor& out) {
+  if (text == "sfcb")
+    out = RegisterFor::Sfcb;
+  else if (text == "zor")
+    out = RegisterFor::Zor;
+  else
+    return false;
+  return true;
+}
+
 bool ParseFormat(std::string_view text, OutputFormat& out) {
   if (text == "text")
     out = OutputFormat::Text;
@@ -89,8 +102,17 @@ bool ReadHostOption(const std::vector<std::string>& args, std::size_t& i, HostOp
     value = name.substr(eq + 1);
     name.resize(eq);
   }
-  static constexpr std::array<std::string_view, 7> kNames{"repo",  "db",   "cimom", "provider",
-                                                          "store", "ipmi", "format"};
+  static constexpr std::array<std::string_view, 9> kNames{
+      "repo", "db", "cimom", "provider", "store", "ipmi", "format", "for", "namespace"};
+  // The one option without a value.
+  if (name == "plugins") {
+    if (value) {
+      error = "option --plugins takes no value";
+      return false;
+    }
+    options.checkPlugins = true;
+    return true;
+  }
   bool known = false;
   for (std::string_view k : kNames) known = known || k == name;
   if (!known) {
@@ -114,7 +136,14 @@ bool ReadHostOption(const std::vector<std::string>& args, std::size_t& i, HostOp
     options.store = *value;
   else if (name == "ipmi")
     options.ipmiState = *value;
-  else if (name == "cimom") {
+  else if (name == "namespace")
+    options.registerNamespace = *value;
+  else if (name == "for") {
+    if (!ParseRegisterFor(*value, options.registerFor)) {
+      error = "--for must be sfcb or zor, not '" + *value + "'";
+      return false;
+    }
+  } else if (name == "cimom") {
     if (!ParseCimom(*value, options.cimom)) {
       error = "--cimom must be zor, sfcb or none, not '" + *value + "'";
       return false;
@@ -175,6 +204,33 @@ std::string CheckOperands(Invocation& inv, std::vector<std::string>& operands) {
   }
   inv.objectPath = StripUrlPrefix(operands[0]);
   if (inv.objectPath.empty()) return cmd + " needs an object path";
+  return {};
+}
+
+// The host options that belong to one command only: --plugins to check,
+// --for and --namespace to register, which needs --for; both read --db.
+std::string CheckCommandOptions(const Invocation& inv, const std::vector<std::string>& given) {
+  const HostOptions& o = inv.options;
+  auto was = [&](std::string_view name) {
+    for (const std::string& g : given) {
+      if (g == name) return true;
+    }
+    return false;
+  };
+  if (was("plugins") && inv.command != Command::Check) {
+    return "--plugins does not apply to " + inv.commandWord;
+  }
+  for (std::string_view name : {"for", "namespace"}) {
+    if (was(name) && inv.command != Command::Register) {
+      return "--" + std::string(name) + " does not apply to " + inv.commandWord;
+    }
+  }
+  if (inv.command == Command::Register && o.registerFor == RegisterFor::Unset) {
+    return "register needs --for sfcb or --for zor";
+  }
+  if ((inv.command == Command::Check || inv.command == Command::Register) && o.database.empty()) {
+    return inv.commandWord + " needs --db FILE";
+  }
   return {};
 }
 
@@ -254,6 +310,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
   std::optional<std::string> commandWord;
   std::vector<std::string> operands;
   std::vector<LetterValue> letters;
+  std::vector<std::string> hostOptionsGiven;  // names, for the per-command check
   bool optionsEnded = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -269,6 +326,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
       return out;
     }
     if (!optionsEnded && word.rfind("--", 0) == 0) {
+      hostOptionsGiven.push_back(word.substr(2, word.find('=') - 2));
       if (!ReadHostOption(args, i, inv.options, out.error)) return out;
       continue;
     }
@@ -316,6 +374,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     return out;
   }
   if (std::string e = CheckOperands(inv, operands); !e.empty()) {
+    out.error = e;
+    return out;
+  }
+  if (std::string e = CheckCommandOptions(inv, hostOptionsGiven); !e.empty()) {
     out.error = e;
     return out;
   }

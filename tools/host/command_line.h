@@ -29,6 +29,8 @@ enum class Command {
   DeleteInstance,     // di
   ExecQuery,          // eq
   Engine,             // engine: the exported engine (engine_operands.h)
+  Check,              // check: the association database read for problems
+  Register,           // register: the object manager registration
 };
 
 enum class OutputFormat { Text, Json };
@@ -37,6 +39,9 @@ enum class OutputFormat { Text, Json };
 // daemon file of the chosen one is present, the other absent, and the chosen
 // client library is the stand-in built beside the provider.
 enum class CimomChoice { Zor, Sfcb, None };
+
+// The object manager whose registration `register` prints.
+enum class RegisterFor { Unset, Sfcb, Zor };
 
 struct HostOptions {
   // --repo (repeatable): repository files of the object manager, loaded in order.
@@ -47,7 +52,10 @@ struct HostOptions {
   std::string store;      // --store: CIM-XML subscription store file
   std::string ipmiState;  // --ipmi: IPMI state file of the libipmi stand-in
   OutputFormat format = OutputFormat::Text;
-  bool propertyPerLine = false;  // -nl: one property per line in text output
+  bool propertyPerLine = false;                  // -nl: one property per line in text output
+  bool checkPlugins = false;                     // --plugins (check): open the plugins too
+  RegisterFor registerFor = RegisterFor::Unset;  // --for (register)
+  std::string registerNamespace;                 // --namespace (register): for rows naming none
 };
 
 struct Invocation {
@@ -61,9 +69,9 @@ struct Invocation {
   std::optional<std::string> resultRole;   // -arr
   // -pl or the trailing wbemcli property list; absent means all properties.
   std::optional<std::vector<std::string>> propertyList;
-  std::vector<Assignment> assignments;  // ci, mi: new property values
-  std::string query;                    // eq
-  std::string queryLanguage = "WQL";    // eq: -ql
+  std::vector<Assignment> assignments;      // ci, mi: new property values
+  std::string query;                        // eq
+  std::string queryLanguage = "WQL";        // eq: -ql
   Command engineOperation = Command::Help;  // engine: the operation it serves
 };
 

@@ -11,6 +11,7 @@
 #include "new_instance.h"
 #include "output.h"
 #include "provider_run.h"
+#include "repositories.h"
 #include "reports.h"
 #include "scenario/provider_session.h"
 #include "testcimom/object_manager.h"
@@ -22,26 +23,6 @@ using halvet::scenario::AssocFilter;
 using halvet::scenario::CallOptions;
 using halvet::scenario::CallResult;
 using halvet::scenario::ProviderSession;
-
-// The object manager filled from every repository file in order; nullptr
-// after printing why a file cannot be read.
-std::unique_ptr<testcimom::ObjectManager> LoadRepositories(const std::vector<std::string>& files) {
-  auto om = std::make_unique<testcimom::ObjectManager>();
-  for (const std::string& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) {
-      std::cerr << "assoc-host: repository " << file << ": cannot read the file\n";
-      return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (std::string error = om->LoadJson(text.str()); !error.empty()) {
-      std::cerr << "assoc-host: repository " << file << ": " << error << '\n';
-      return nullptr;
-    }
-  }
-  return om;
-}
 
 AssocFilter FilterOf(const Invocation& inv) {
   return AssocFilter{inv.assocClass, inv.resultClass, inv.role, inv.resultRole};

@@ -26,6 +26,10 @@ Host options:
   --ipmi FILE           IPMI state file of the libipmi stand-in (IPMI_STATE_FILE)
   --format text|json    output format (default text)
   -nl                   text output: one property per line
+  --plugins             check: also open every plugin library and find its symbol
+  --for sfcb|zor        register: the object manager to register with
+  --namespace NS        register: namespace of classes whose rows name none
+                        (default root/cimv2)
   -h, --help            this text
 
 Operation options (wbemcli's letters):
@@ -44,6 +48,13 @@ Commands:
                   assoc-host --db defs.sql plugins
   show-stores   print the CIM-XML subscription store and the IPMI alert table
                   assoc-host --store subs.db --ipmi ipmi.state show-stores
+  check         read the database (read-only) for every problem the provider would
+                meet silently: one "error:" or "warning:" line per finding; exit 1
+                when there is an error. Loads no provider
+                  assoc-host check --db defs.sql --repo repo.json --plugins
+  register      print the object manager registration of every association class
+                and of CIM_IndicationSubscription (docs/registration.md)
+                  assoc-host register --for sfcb --db defs.sql
   ein PATH      enumerate instance names of an association class
                   assoc-host --repo repo.json --db defs.sql ein 'root/cimv2:CIM_SystemDevice'
   ei PATH [PL]  enumerate instances
@@ -79,8 +90,9 @@ Commands:
 
 Output: one delivered path, or path and properties, per line in wbemcli's style;
 with --format json one JSON document. On failure "CMPI rc N: message" on stderr.
-Exit codes: 0 success, 1 the provider answered a CMPI error, 2 usage error,
-3 the host could not set up (library, repository, database, namespace).
+Exit codes: 0 success, 1 the provider answered a CMPI error (check: an error was
+found; register: a row was left out), 2 usage error, 3 the host could not set up
+(library, repository, database, namespace).
 )";
 }
 

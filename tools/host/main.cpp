@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "check_command.h"
 #include "command_line.h"
 #include "exit_codes.h"
 #include "provider_run.h"
@@ -41,5 +42,7 @@ int main(int argc, char** argv) {
   }
   if (std::string e = CheckObjectPath(inv); !e.empty()) return UsageError(e);
   if (inv.command == host::Command::ShowStores) return host::ReportStores(inv);
+  if (inv.command == host::Command::Check) return host::RunCheck(inv);
+  if (inv.command == host::Command::Register) return host::RunRegister(inv);
   return host::RunWithProvider(inv);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exit_codes.h"
+#include "plugin_files.h"
 #include "halvet/plugins.h"
 #include "reports.h"
 #include "scenario/fixed_paths.h"
@@ -32,33 +33,6 @@ struct FreeDeleter {
 // Texts of a fixed array that may lack its terminator.
 std::string FixedText(const char (&text)[HALVET_NAME_SIZE]) {
   return std::string(text, strnlen(text, HALVET_NAME_SIZE));
-}
-
-std::string Octal(mode_t mode) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%04o", static_cast<unsigned>(mode & 07777));
-  return buffer;
-}
-
-// Why a library named by a path was not handed to the loader, checked as the
-// provider checks it (regular file, owned by root or the effective user,
-// writable by nobody else); empty when the file passes.
-std::string RefusalOf(const std::string& library) {
-  struct stat info {};
-  if (::stat(library.c_str(), &info) != 0) {
-    return errno == ENOENT ? "file missing"
-                           : "cannot stat the file: " + std::string(std::strerror(errno));
-  }
-  if (!S_ISREG(info.st_mode)) return "refused: not a regular file";
-  if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
-    return "refused by the ownership rule: owned by uid " + std::to_string(info.st_uid) +
-           ", neither root nor the effective user";
-  }
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return "refused by the ownership rule: writable by group or others (mode " +
-           Octal(info.st_mode) + ")";
-  }
-  return {};
 }
 
 // Why an entry without handle was not opened: the library name, the
@@ -78,7 +52,7 @@ std::string WhyNotOpened(const std::string& library) {
   return "opens now, but did not when the table was loaded";
 }
 
-std::string WhyNoCondition(const PluginEntry& entry) {
+std::string WhyEntryHasNoCondition(const PluginEntry& entry) {
   const std::string symbol = FixedText(entry.symbol);
   if (symbol.empty()) return "no symbol named";
   dlerror();
@@ -108,7 +82,7 @@ Row DescribeEntry(const PluginEntry& entry, const PluginEntry& record) {
   if (!row.opened)
     row.whyNot = WhyNotOpened(row.library);
   else if (!row.condition)
-    row.whyNot = WhyNoCondition(entry);
+    row.whyNot = WhyEntryHasNoCondition(entry);
   return row;
 }
 

@@ -1,0 +1,10 @@
+-- Nothing to find: a pairing rule with its plugin, and static rows that fit.
+INSERT INTO association VALUES ('CIM_SystemDevice', 'root/cimv2', 'CIM_ComputerSystem', 'CIM_Fan',
+  '["GroupComponent", "PartComponent", "Label", "Levels"]', '["REF", "REF", "string", "uint16A"]',
+  '["CIM_ComputerSystem"]', '["CIM_Fan"]', '["CIM_ComputerSystem"]', '["CIM_Fan"]', 'system_fans');
+INSERT INTO plugins VALUES ('CIM_SystemDevice', 'Dynamic', '{plugin:accept}', 'HalvetTestCondition');
+CREATE TABLE static_sources (Source TEXT, ClassName TEXT);
+INSERT INTO static_sources VALUES ('system_fans', 'CIM_SystemDevice');
+CREATE TABLE system_fans (GroupComponent TEXT, PartComponent TEXT, Label TEXT, Levels TEXT);
+INSERT INTO system_fans VALUES ('GroupComponent=root/cimv2:CIM_ComputerSystem.Name="bmc"',
+  'PartComponent=root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc"', 'front', '1,2');

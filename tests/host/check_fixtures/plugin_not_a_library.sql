@@ -1,0 +1,4 @@
+-- A plugin file that is no shared library.
+INSERT INTO association VALUES ('CIM_SystemDevice', 'root/cimv2', 'CIM_ComputerSystem', 'CIM_Fan',
+  '["GroupComponent", "PartComponent"]', '["REF", "REF"]', '[]', '[]', '["CIM_ComputerSystem"]', '["CIM_Fan"]', NULL);
+INSERT INTO plugins VALUES ('CIM_SystemDevice', 'Dynamic', '{plugin:notalib}', 'HalvetTestCondition');

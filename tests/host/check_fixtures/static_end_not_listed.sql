@@ -1,0 +1,9 @@
+-- A static row whose right end is of a class the static lists do not hold.
+INSERT INTO association VALUES ('CIM_SystemDevice', 'root/cimv2', 'CIM_ComputerSystem', 'CIM_Fan',
+  '["GroupComponent", "PartComponent", "Label"]', '["REF", "REF", "string"]',
+  '["CIM_ComputerSystem"]', '["CIM_Fan"]', '["CIM_ComputerSystem"]', '["CIM_Fan"]', 'system_fans');
+INSERT INTO plugins VALUES ('CIM_SystemDevice', 'Dynamic', '{plugin:accept}', 'HalvetTestCondition');
+CREATE TABLE static_sources (Source TEXT, ClassName TEXT);
+INSERT INTO static_sources VALUES ('system_fans', 'CIM_SystemDevice');
+CREATE TABLE system_fans (GroupComponent TEXT, PartComponent TEXT, Label TEXT);
+INSERT INTO system_fans VALUES ('GroupComponent=root/cimv2:CIM_ComputerSystem.Name="bmc"', 'PartComponent=root/cimv2:CIM_PowerSupply.DeviceID="p1",SystemName="bmc"', 'psu');

@@ -1,0 +1,6 @@
+-- A static source, but no table static_sources.
+INSERT INTO association VALUES ('CIM_SystemDevice', 'root/cimv2', 'CIM_ComputerSystem', 'CIM_Fan',
+  '["GroupComponent", "PartComponent", "Label"]', '["REF", "REF", "string"]',
+  '["CIM_ComputerSystem"]', '["CIM_Fan"]', '["CIM_ComputerSystem"]', '["CIM_Fan"]', 'system_fans');
+INSERT INTO plugins VALUES ('CIM_SystemDevice', 'Dynamic', '{plugin:accept}', 'HalvetTestCondition');
+CREATE TABLE system_fans (GroupComponent TEXT, PartComponent TEXT, Label TEXT);
