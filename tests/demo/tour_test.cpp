@@ -1,0 +1,210 @@
+// The demo tour over this build: it ends well, and each step shows exactly the
+// answers the demo repository, database and plugin must give.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tour_output.h"
+
+namespace demotest {
+namespace {
+
+// Object paths as the host prints them.
+std::string System(std::string_view name) {
+  return "root/cimv2:CIM_ComputerSystem.Name=\"" + std::string(name) + "\"";
+}
+std::string Device(std::string_view cls, std::string_view id, std::string_view system = "host") {
+  return "root/cimv2:" + std::string(cls) + ".DeviceID=\"" + std::string(id) +
+         "\",SystemName=\"" + std::string(system) + "\"";
+}
+std::string Profile(std::string_view id) {
+  return "root/interop:CIM_RegisteredProfile.InstanceID=\"" + std::string(id) + "\"";
+}
+
+// A path as the quoted value of a reference key: '"' and '\' escaped.
+std::string Quoted(const std::string& path) {
+  std::string out = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// An association instance's path; the host prints keys sorted by name, and
+// every demo class names its left reference first in that order too.
+std::string Association(std::string_view cls, std::string_view left, const std::string& leftPath,
+                        std::string_view right, const std::string& rightPath) {
+  return "root/cimv2:" + std::string(cls) + "." + std::string(left) + "=" + Quoted(leftPath) +
+         "," + std::string(right) + "=" + Quoted(rightPath);
+}
+std::string SystemDevice(const std::string& device) {
+  return Association("CIM_SystemDevice", "GroupComponent", System("host"), "PartComponent", device);
+}
+std::string AssociatedSensor(const std::string& sensor, const std::string& device) {
+  return Association("CIM_AssociatedSensor", "Antecedent", sensor, "Dependent", device);
+}
+std::string ConformsToProfile(const std::string& profile, const std::string& element) {
+  return Association("CIM_ElementConformsToProfile", "ConformantStandard", profile,
+                     "ManagedElement", element);
+}
+
+const std::string kFan1 = Device("CIM_Fan", "fan1");
+const std::string kFan2 = Device("CIM_Fan", "fan2");
+const std::string kPsu1 = Device("CIM_PowerSupply", "psu1");
+const std::string kPsu2 = Device("CIM_PowerSupply", "psu2");
+const std::string kFan1Speed = Device("CIM_NumericSensor", "fan1-speed");
+const std::string kFan2Speed = Device("CIM_NumericSensor", "fan2-speed");
+const std::string kPsu1Temp = Device("CIM_NumericSensor", "psu1-temp");
+
+// The -nl form of one association instance: its path, then each reference.
+std::vector<std::string> PerLine(const std::string& path, std::string_view left,
+                                 const std::string& leftPath, std::string_view right,
+                                 const std::string& rightPath) {
+  return {path, "-" + std::string(left) + "=" + Quoted(leftPath),
+          "-" + std::string(right) + "=" + Quoted(rightPath)};
+}
+
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// show-stores, normalised: the CIM-XML store with its one filter and the
+// given subscription lines, then the IPMI tables with entry 2 as given.
+std::vector<std::string> Stores(std::vector<std::string> subscriptions, std::string alertEntry2) {
+  std::vector<std::string> out = {
+      "CIM-XML subscription store: subscriptions.db",
+      "filters: 1",
+      R"(Name="IndicationFilter:CIMXML-FanFailure" Value1=1 Value2=2 Value3=3)",
+      "subscriptions: " + std::to_string(subscriptions.size())};
+  out.insert(out.end(), subscriptions.begin(), subscriptions.end());
+  const std::vector<std::string> ipmi = {
+      "IPMI state file: ipmi.state",
+      "alert policy table: 4 entries",
+      "1: 18 11 00 policy 1, enabled, action 0, channel 1, destination 1, string key 0",
+      std::move(alertEntry2),
+      "3: 00 00 00 free",
+      "4: 00 00 00 free",
+      "event filter table: 8 entries, those not all zero:",
+      "7: c0 01 03 00 ff ff ff ff ff ff ff 00 00 00 00 00 00 00 00 00 alert policy 3"};
+  out.insert(out.end(), ipmi.begin(), ipmi.end());
+  return out;
+}
+
+struct StepCase {
+  const char* name;  // test name
+  int number;
+  const char* title;
+  int commands;
+  std::vector<std::string> output;  // exact, normalised as TourStep says
+};
+
+std::vector<StepCase> StepCases() {
+  return {
+      {"PluginTableHasOneConditionPerClass", 1, "The plugin table", 1,
+       {"plugin table: loaded, 3 entries",
+        "# class kind library symbol opened condition why not",
+        "0 CIM_SystemDevice Dynamic PLUGIN SystemDeviceCondition yes yes -",
+        "1 CIM_AssociatedSensor Dynamic PLUGIN AssociatedSensorCondition yes yes -",
+        "2 CIM_ElementConformsToProfile Dynamic PLUGIN ConformsToProfileCondition yes yes -"}},
+      {"SystemDevicePairsTheHostWithItsFourDevices", 2, "Enumerate the names of CIM_SystemDevice", 1,
+       {SystemDevice(kFan1), SystemDevice(kFan2), SystemDevice(kPsu1), SystemDevice(kPsu2)}},
+      {"AssociatedSensorPairsEachSensorWithTheDeviceItNames", 3,
+       "Enumerate the instances of CIM_AssociatedSensor", 1,
+       Joined({PerLine(AssociatedSensor(kFan1Speed, kFan1), "Antecedent", kFan1Speed, "Dependent",
+                       kFan1),
+               PerLine(AssociatedSensor(kFan2Speed, kFan2), "Antecedent", kFan2Speed, "Dependent",
+                       kFan2),
+               PerLine(AssociatedSensor(kPsu1Temp, kPsu1), "Antecedent", kPsu1Temp, "Dependent",
+                       kPsu1)})},
+      {"GetInstanceDeliversTheRequestedInstance", 4, "Get one association instance", 1,
+       {AssociatedSensor(kFan1Speed, kFan1) + " Antecedent=" + Quoted(kFan1Speed) +
+        ",Dependent=" + Quoted(kFan1)}},
+      {"FanHasItsSystemSensorAndProfile", 5, "Associator names of the front fan", 1,
+       {System("host"), kFan1Speed, Profile("DMTF:Fan")}},
+      {"AssociationClassFilterLeavesTheSensorInstance", 6,
+       "Associators of the front fan through CIM_AssociatedSensor only", 1,
+       {kFan1Speed + R"( DeviceID="fan1-speed",SystemName="host",ElementName="Front fan speed",)"
+                     R"(SensorType=5,BaseUnits=19,CurrentReading=5280,MonitoredDeviceID="fan1")"}},
+      {"FanIsNamedByThreeAssociations", 7, "Reference names of the front fan", 1,
+       {SystemDevice(kFan1), AssociatedSensor(kFan1Speed, kFan1),
+        ConformsToProfile(Profile("DMTF:Fan"), kFan1)}},
+      {"ProfileReferenceCrossesIntoInterop", 8,
+       "References of the front fan in CIM_ElementConformsToProfile", 1,
+       PerLine(ConformsToProfile(Profile("DMTF:Fan"), kFan1), "ConformantStandard",
+               Profile("DMTF:Fan"), "ManagedElement", kFan1)},
+      {"EngineServesTheStoredBaseServerRow", 9, "The exported engine serves a stored row", 1,
+       {Profile("DMTF:Base Server"), "GetAssociatedInstances: 0", "errorCode: 0",
+        "errorMessage: (none)"}},
+      {"StoresStartWithAFilterAndFreeAlertEntries", 11, "The subscription stores before", 1,
+       Stores({}, "2: 00 00 00 free")},
+      {"CimxmlCreateDeliversThePath", 12, "Create a CIM-XML subscription", 1,
+       {R"(root/interop:CIM_IndicationSubscription.Filter="root/interop:CIM_IndicationFilter.Name=\"IndicationFilter:CIMXML-FanFailure\"",Handler="root/interop:CIM_ListenerDestinationCIMXML.Name=\"console\"")"}},
+      {"SnmpCreateDeliversThePath", 13, "Create an SNMP subscription", 1,
+       {R"(root/interop:CIM_IndicationSubscription.Filter="root/interop:CIM_IndicationFilter.Name=\"IndicationFilter:IPMIPEF-3-7\"",Handler="root/interop:CIM_ListenerDestinationSNMP.Name=\"snmp:01:2\"")"}},
+      {"CreatesWroteARecordAndAnAlertEntry", 14, "The subscription stores after the creates", 1,
+       Stores({R"(HandlerName="console" FilterName="IndicationFilter:CIMXML-FanFailure" Value1=1 Value2=2 Value3=3 Enabled=1)"},
+              "2: 38 12 00 policy 3, enabled, action 0, channel 1, destination 2, string key 0")},
+      {"DeletesPrintNothing", 15, "Delete both subscriptions", 2, {}},
+      {"DeletesLeftNoSubscription", 16, "The subscription stores after the deletes", 1,
+       Stores({}, "2: 30 00 00 free")},
+  };
+}
+
+class DemoTour : public ::testing::Test {
+ protected:
+  // The tour takes a few seconds: run it once for all cases.
+  static void SetUpTestSuite() { run_ = new TourRun(RunTour(HALVET_DEMO_TOUR, HALVET_DEMO_BUILD_DIR)); }
+  static void TearDownTestSuite() {
+    delete run_;
+    run_ = nullptr;
+  }
+
+  static const TourStep* Step(int number) {
+    for (const TourStep& step : run_->steps) {
+      if (step.number == number) return &step;
+    }
+    return nullptr;
+  }
+
+  static TourRun* run_;
+};
+
+TourRun* DemoTour::run_ = nullptr;
+
+TEST_F(DemoTour, EndsWellAfterSixteenSteps) {
+  EXPECT_EQ(run_->exitStatus, 0) << run_->text;
+  ASSERT_EQ(run_->steps.size(), 16u) << run_->text;
+  for (std::size_t i = 0; i < run_->steps.size(); ++i) {
+    EXPECT_EQ(run_->steps[i].number, static_cast<int>(i) + 1);
+  }
+  EXPECT_EQ(run_->tail, std::vector<std::string>{"Tour complete: 16 steps."});
+}
+
+TEST_F(DemoTour, StepsShowTheirAnswers) {
+  for (const StepCase& c : StepCases()) {
+    SCOPED_TRACE(c.name);
+    const TourStep* step = Step(c.number);
+    ASSERT_NE(step, nullptr) << run_->text;
+    EXPECT_EQ(step->title, c.title);
+    EXPECT_EQ(step->commands, c.commands);
+    EXPECT_EQ(step->output, c.output);
+  }
+}
+
+// The check's summary line may grow; what counts is that it finds nothing.
+TEST_F(DemoTour, CheckFindsNothingInTheDemoDatabase) {
+  const TourStep* step = Step(10);
+  ASSERT_NE(step, nullptr) << run_->text;
+  EXPECT_EQ(step->title, "Check the demo database");
+  ASSERT_EQ(step->output.size(), 1u) << run_->text;
+  EXPECT_EQ(step->output[0].rfind("assoc-host: check: 0 errors, 0 warnings", 0), 0u)
+      << step->output[0];
+}
+
+}  // namespace
+}  // namespace demotest
