@@ -2,6 +2,8 @@
 // the text form of a path.
 #include <strings.h>
 
+#include <cmpimacs.h>
+
 #include "cimom/client_library.h"
 #include "halvet/cimom.h"
 
@@ -12,10 +14,11 @@ constexpr const char kInternalError[] = "Internal Error";
 constexpr const char kInvalidPathText[] = "Invalid objectPath string";
 
 // The text of a broker string, "" when there is none. The string is the
-// broker's; it is not released here.
+// broker's; it is not released here. CMGetCharPtr reads the string's own
+// characters, without a call into the broker.
 const char* TextOf(const CMPIString* text) {
-  if (text == nullptr || text->ft == nullptr) return "";
-  const char* chars = text->ft->getCharPtr(text, nullptr);
+  if (text == nullptr) return "";
+  const char* chars = CMGetCharPtr(text);
   return chars != nullptr ? chars : "";
 }
 

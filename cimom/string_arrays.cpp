@@ -1,6 +1,8 @@
 // String arrays of the binding: the empty answer, copying, element access.
 #include "cimom/string_arrays.h"
 
+#include <cmpimacs.h>
+
 namespace halvet::cimom {
 namespace {
 
@@ -44,9 +46,8 @@ const char* StringElementText(const CMPIArray* array, CMPICount index) {
   CMPIStatus status = {CMPI_RC_OK, nullptr};
   CMPIData element = array->ft->getElementAt(array, index, &status);
   if (status.rc != CMPI_RC_OK || !HoldsString(element)) return nullptr;
-  const CMPIString* text = element.value.string;
-  if (text->ft == nullptr) return nullptr;
-  return text->ft->getCharPtr(text, nullptr);
+  // The element's text is read with CMGetCharPtr, without a broker call.
+  return CMGetCharPtr(element.value.string);
 }
 
 }  // namespace halvet::cimom
