@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the default build, the ASan+UBSan
-# build, then the end-to-end suites of the default build under valgrind.
+# build, the end-to-end suites of the default build under valgrind, the
+# concurrency suite under ThreadSanitizer, and each fuzz target briefly on its
+# seed corpus (FUZZ_SECONDS per target, default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,3 +17,9 @@ done
 
 echo "== valgrind memcheck (end-to-end suites, default build)"
 scripts/valgrind-e2e.sh build/default
+
+echo "== ThreadSanitizer (concurrency suite)"
+scripts/tsan.sh
+
+echo "== libFuzzer (each target on its seed corpus)"
+scripts/fuzz.sh "${FUZZ_SECONDS:-10}"

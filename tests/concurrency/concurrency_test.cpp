@@ -146,46 +146,6 @@ TEST_P(ConcurrentRequestsUnder, EngineCallsBuildTheSharedTableOnceWhileRequestsR
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }
 
-// An outside component that releases the table while other components' engine
-// calls run pulls it from under them: the calls read freed entries. Only a
-// lock held across every use of the table (each engine call, each plugin call
-// that receives it) would make this safe, and that is not how the engine is
-// built: the table is the caller's to build once and release when no engine
-// call runs, as the association clean-up does.
-TEST(ConcurrentRequests, TableReleasedWhileEngineCallsUseIt) {
-  GTEST_SKIP() << "Known design limit: freeGlobalStructure while engine calls run frees the "
-                  "entries they read (use after free). Releasing the table is the caller's "
-                  "to do when no engine call runs; a fix needs a reader lock across each use.";
-  sc::IsolatedResult r = RunWithProvider([](Scene& scene) {
-    StopPluginLog();
-    auto** table = scene.session.Symbol<AssociationEntry*>("g_Association");
-    auto build = reinterpret_cast<int (*)(AssociationEntry**)>(
-        scene.session.Symbol<void>("GetGlobalStructure"));
-    auto release = reinterpret_cast<void (*)(AssociationEntry**)>(
-        scene.session.Symbol<void>("freeGlobalStructure"));
-    if (!scene.out.Check(table != nullptr && build != nullptr && release != nullptr,
-                         "the provider exports the global definition table")) {
-      return 1;
-    }
-    std::atomic<bool> stop{false};
-    std::thread releaser;
-    const std::vector<Operation> operations = EngineOperations();
-    const ConcurrentReport report = RunConcurrently(scene, operations, kThreads, kRounds, [&] {
-      releaser = std::thread([&] {
-        while (!stop.load()) {
-          release(table);
-          build(table);
-        }
-      });
-    });
-    stop.store(true);
-    releaser.join();
-    Check(scene, report, kThreads * kRounds * static_cast<int>(operations.size()));
-    return 0;
-  });
-  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
-}
-
 // ---- subscriptions -------------------------------------------------------------
 
 testcimom::Path FilterPath() {
