@@ -12,7 +12,7 @@ build="${1:-build/default}"
 filter="${2:--*FaultSweep*:*Sweep*}"
 suites=(instances_tests traversal_tests subscriptions_tests binding_test
         provider_frame_test plugin_table_test definition_store_test engine_tests
-        hostile_tests)
+        hostile_tests faults_tests concurrency_tests)
 jobs=$(nproc)
 shards=${VALGRIND_SHARDS:-${jobs}}
 logs="${build}/valgrind"
