@@ -20,14 +20,14 @@ CMPIStatus Create(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* 
   CMPIStatus status = PH_OEM_CreateInstance_Association(mi, ctx, rslt, op, inst, broker);
   if (!Declined(status)) return status;
   status = CreateInstance_Association(mi, ctx, rslt, op, inst, broker);
-  // Only a create the provider itself made delivers the client's path. When
-  // the broker cannot take the path or close the result, the client would
-  // read success without the new instance's path: its answer is returned.
+  // Only a create the provider itself made delivers the client's path. The
+  // subscription is written by then: the create's own status is answered
+  // even when the broker cannot take the path or close the result. That
+  // failure is the broker's own, and answering it would tell the client that
+  // nothing was created while the subscription stands.
   if (status.rc == CMPI_RC_OK && rslt != nullptr && rslt->ft != nullptr) {
-    const CMPIStatus delivered = rslt->ft->returnObjectPath(rslt, op);
-    if (delivered.rc != CMPI_RC_OK) return delivered;
-    const CMPIStatus closed = rslt->ft->returnDone(rslt);
-    if (closed.rc != CMPI_RC_OK) return closed;
+    rslt->ft->returnObjectPath(rslt, op);
+    rslt->ft->returnDone(rslt);
   }
   return status;
 }

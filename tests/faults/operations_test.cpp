@@ -430,8 +430,9 @@ Operation SubscriptionWrite(Write write) {
 }
 
 // A write either happens as without the fault, or fails with the tables as
-// they were. A create whose path cannot be delivered or whose result cannot
-// be closed has written its entry, but must not answer success.
+// they were. A create whose path the broker cannot take, or whose result it
+// cannot close, has written its entry: it answers its own success, with the
+// tables as without the fault.
 Judge SubscriptionBroker(Write write) {
   return [write](const Observation& base, const Observation& o,
                  const std::string& failing) -> std::string {
@@ -439,8 +440,8 @@ Judge SubscriptionBroker(Write write) {
         write == Write::kCreate ? "alert 1 18 91 00;" : "alert 1 18 91 00;alert 2 30 a2 00;";
     if (write == Write::kCreate &&
         (failing == "Result.returnObjectPath" || failing == "Result.returnDone")) {
-      if (o.rc == kInjectedRc && o.message == kInjectedMessage && o.note == base.note) return "";
-      return "a create the client cannot be told of must answer the broker's failure";
+      if (o.rc == CMPI_RC_OK && o.note == base.note) return "";
+      return "a create that has written its entry answers its own success";
     }
     if (o.rc == CMPI_RC_OK) {
       return SameAsBaseline(base, o) && o.note == base.note ? "" : "success must be whole";
