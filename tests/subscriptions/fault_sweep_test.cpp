@@ -82,6 +82,7 @@ TEST_P(FaultSweepTest, EveryUpCallFailureIsAnsweredCleanly) {
   const Snapshot done = Take();
   const std::uint64_t calls = lastUpCalls_;
   ASSERT_GT(calls, 0u);
+  std::printf("%s: %llu failure points\n", c.name, static_cast<unsigned long long>(calls));
 
   for (std::uint64_t call = 1; call <= calls; ++call) {
     SCOPED_TRACE("up-call " + std::to_string(call));
