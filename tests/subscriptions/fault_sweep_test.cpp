@@ -2,6 +2,7 @@
 // answer is either success with the store changed as without the fault, or a
 // failure with both stores as they were; no handle or session stays open and
 // the context's invocation flags stay as the call brought them.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
