@@ -12,7 +12,7 @@ build="${1:-build/default}"
 filter="${2:--*FaultSweep*:*Sweep*}"
 suites=(instances_tests traversal_tests subscriptions_tests binding_test
         provider_frame_test plugin_table_test definition_store_test engine_tests
-        hostile_tests faults_tests concurrency_tests)
+        hostile_tests faults_tests concurrency_tests host_tests)
 jobs=$(nproc)
 shards=${VALGRIND_SHARDS:-${jobs}}
 logs="${build}/valgrind"
@@ -24,7 +24,7 @@ run_shard() {
   local suite="$1" shard="$2"
   local log="${logs}/${suite}.${shard}.log"
   if GTEST_TOTAL_SHARDS="${shards}" GTEST_SHARD_INDEX="${shard}" \
-     valgrind --trace-children=yes --leak-check=full \
+     valgrind --trace-children=yes --leak-check=full --vgdb=no \
        --errors-for-leak-kinds=definite,indirect --error-exitcode=99 \
        --suppressions=tests/valgrind/ld-so.supp -q \
        "${build}/bin/${suite}" --gtest_filter="${filter}" > "${log}" 2>&1; then
