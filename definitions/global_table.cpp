@@ -79,24 +79,20 @@ int Build(AssociationEntry** table) {
 
   AssociationRow* rows = nullptr;
   int rowCount = 0;
-  if (assoc_get_global_data(&rows, &rowCount) != 0) {
-    // The callee may have delivered part of an answer; it is ours to release.
-    FreeDBData(&rows, rowCount > 0 ? rowCount : 0);
+  const int status = assoc_get_global_data(&rows, &rowCount);
+  if (rowCount < 0) rowCount = 0;
+  // Nothing is published unless the whole table is made; the helper's answer,
+  // whole or partial, is then ours to release. The count stays 0 with no
+  // table published.
+  const auto fail = [&] {
+    FreeDBData(&rows, rowCount);
     return -1;
-  }
-  g_Association_Count = rowCount > 0 ? rowCount : 0;
-  if (rowCount <= 0) {
-    FreeDBData(&rows, 0);
-    return -1;
-  }
+  };
+  if (status != 0 || rowCount == 0) return fail();
 
   auto* entries = static_cast<AssociationEntry*>(
       AllocateZeroed(static_cast<std::size_t>(rowCount), sizeof(AssociationEntry)));
-  if (entries == nullptr) {
-    g_Association_Count = 0;
-    FreeDBData(&rows, rowCount);
-    return -1;
-  }
+  if (entries == nullptr) return fail();
   // Every slot array is made before anything moves out of the rows: an entry
   // whose slots cannot be had would serve its class without properties, so
   // running out of memory here fails the whole build, with nothing left over.
@@ -106,12 +102,11 @@ int Build(AssociationEntry** table) {
     if (entries[i].Properties != nullptr) continue;
     for (int made = 0; made < i; ++made) std::free(entries[made].Properties);
     std::free(entries);
-    g_Association_Count = 0;
-    FreeDBData(&rows, rowCount);
-    return -1;
+    return fail();
   }
   for (int i = 0; i < rowCount; ++i) FillEntry(entries[i], rows[i]);
-  // Published last: a reader that sees the table sees it whole.
+  // Published last: a reader that sees the table sees it whole, count included.
+  g_Association_Count = rowCount;
   PublishTable(table, entries);
   ReleaseRowsAfterTakeOver(rows, rowCount);
 
@@ -132,6 +127,8 @@ void ReleaseList(char** list, int count) {
 void Release(AssociationEntry** table) {
   if (table == nullptr || *table == nullptr) return;
   AssociationEntry* entries = *table;
+  // Withdrawn before anything is freed: a reader that comes now finds no table.
+  PublishTable(table, nullptr);
   for (int i = 0; i < g_Association_Count; ++i) {
     AssociationEntry& entry = entries[i];
     std::free(entry.Properties);
@@ -141,7 +138,6 @@ void Release(AssociationEntry** table) {
     ReleaseList(entry.DynamicRightClassList, entry.DynamicRightCount);
   }
   std::free(entries);
-  PublishTable(table, nullptr);
   // The count describes the table just released.
   g_Association_Count = 0;
 }
