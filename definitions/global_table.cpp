@@ -1,7 +1,6 @@
 // The global definition table g_Association: built from every definition row
 // of the helper library and released again.
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "halvet/cimom.h"
@@ -30,9 +29,7 @@ PropertySlot* MakeSlots(const AssociationRow& row) {
     // A name that does not fit the slot stays empty rather than cut: cut, it
     // would name another property. SetAllProperties makes no association
     // instance whose reference slots are unnamed.
-    if (name != nullptr && strnlen(name, HALVET_PROPERTY_NAME_SIZE) < HALVET_PROPERTY_NAME_SIZE) {
-      CopyFixed(slots[i].name, name);
-    }
+    if (FitsFixed(name, HALVET_PROPERTY_NAME_SIZE)) CopyFixed(slots[i].name, name);
     const char* type = row.PropertyTypes != nullptr ? row.PropertyTypes[i] : nullptr;
     slots[i].data.type = static_cast<CMPIType>(GetCMPIDataType(type));
   }

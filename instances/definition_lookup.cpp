@@ -23,35 +23,37 @@ bool WriteDefinitionQuery(const char* className, char (&query)[kQuerySize]) noex
   }
 }
 
+namespace {
+
+// Why the properties of `row` cannot fill the request's slots, or nullptr.
 const char* PropertySlotsRefusal(const AssociationRow& row) {
   const int count = row.PropertyCount > 0 ? row.PropertyCount : 0;
   if (count > HALVET_PROPERTY_SLOTS) return kTooManyProperties;
   if (count < 2 || row.PropertyNames == nullptr) return kInvalidRecord;
   for (int i = 0; i < count; ++i) {
     const char* name = row.PropertyNames[i];
-    if (name == nullptr) return kInvalidRecord;
-    const std::size_t length = strnlen(name, HALVET_PROPERTY_NAME_SIZE);
     // An unnamed property cannot be set on an instance, and a name that does
     // not fit would have to be cut into another property's name.
-    if (length == 0 || length == HALVET_PROPERTY_NAME_SIZE) return kInvalidRecord;
+    if (!FitsFixed(name, HALVET_PROPERTY_NAME_SIZE) || name[0] == '\0') return kInvalidRecord;
   }
   return nullptr;
 }
 
-bool CopyPropertySlots(const AssociationRow& row, AssocRequest* request) {
-  if (PropertySlotsRefusal(row) != nullptr) return false;
+}  // namespace
+
+const char* CopyPropertySlots(const AssociationRow& row, AssocRequest* request) {
+  if (const char* refusal = PropertySlotsRefusal(row)) return refusal;
   const int count = row.PropertyCount;
   for (int i = 0; i < count; ++i) {
     PropertySlot& slot = request->properties[i];
-    const char* name = row.PropertyNames != nullptr ? row.PropertyNames[i] : nullptr;
     const char* type = row.PropertyTypes != nullptr ? row.PropertyTypes[i] : nullptr;
-    CopyFixed(slot.name, name);
+    CopyFixed(slot.name, row.PropertyNames[i]);
     slot.data.type = static_cast<CMPIType>(GetCMPIDataType(type));
     slot.data.state = 0;
     std::memset(&slot.data.value, 0, sizeof slot.data.value);
   }
   request->propertyCount = count;
-  return true;
+  return nullptr;
 }
 
 }  // namespace halvet::instances

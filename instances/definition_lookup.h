@@ -20,22 +20,18 @@ inline constexpr std::size_t kQuerySize = 2048;
 // is refused, never cut.
 bool WriteDefinitionQuery(const char* className, char (&query)[kQuerySize]) noexcept;
 
-// Messages of the refusals below.
+// Messages of the refusals of CopyPropertySlots.
 inline constexpr const char kTooManyProperties[] = "Maximum property count reached";
 inline constexpr const char kInvalidRecord[] = "Invalid association record";
 
-// Why the properties of `row` cannot fill the request's slots, or nullptr
-// when they can: kTooManyProperties for more properties than there are
-// slots; kInvalidRecord when the row lacks its two reference properties
-// (fewer than two), a property is unnamed, or a property name does not fit a
-// slot (cut, it would name another property).
-const char* PropertySlotsRefusal(const AssociationRow& row);
-
 // Copies the properties of `row` into the request's slots, in row order (name,
-// CMPI type from the type name, value zero) and sets propertyCount. A row that
-// PropertySlotsRefusal refuses is not copied: nothing changes and false is
-// returned.
-bool CopyPropertySlots(const AssociationRow& row, AssocRequest* request);
+// CMPI type from the type name, value zero) and sets propertyCount; answers
+// nullptr. A row whose properties cannot fill the slots is not copied
+// (nothing changes) and the refusal is answered: kTooManyProperties for more
+// properties than there are slots; kInvalidRecord when the row lacks its two
+// reference properties (fewer than two), a property is unnamed, or a
+// property name does not fit a slot (cut, it would name another property).
+const char* CopyPropertySlots(const AssociationRow& row, AssocRequest* request);
 
 }  // namespace halvet::instances
 

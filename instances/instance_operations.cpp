@@ -55,10 +55,9 @@ class InstanceCall {
     }
     if (get_association_data(&request_.records, query_, &rowCount_) != 0) return false;
     if (rowCount_ <= 0 || request_.records == nullptr) return false;
-    if (const char* refusal = halvet::instances::PropertySlotsRefusal(request_.records[0])) {
+    if (const char* refusal = halvet::instances::CopyPropertySlots(request_.records[0], &request_)) {
       return Refuse(refusal);
     }
-    halvet::instances::CopyPropertySlots(request_.records[0], &request_);
     return true;
   }
 

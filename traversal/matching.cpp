@@ -166,7 +166,7 @@ bool MatchRows(Matching& m, int rowCount) {
     // two references missing or unnamed, a name too long) cannot be
     // delivered faithfully as a reference; it is passed over.
     if (NeedsPropertySlots(request) &&
-        !halvet::instances::CopyPropertySlots(row, request)) {
+        halvet::instances::CopyPropertySlots(row, request) != nullptr) {
       continue;
     }
     if (!MatchEntries(m, row)) return false;

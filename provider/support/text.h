@@ -28,6 +28,12 @@ inline void CopyFixed(char (&dest)[N], const char* source) {
   CopyFixed(dest, N, source);
 }
 
+// True when `text` fits a fixed array of `size` characters whole, its
+// terminator included, so that CopyFixed would not cut it. NULL fits nothing.
+inline bool FitsFixed(const char* text, std::size_t size) {
+  return text != nullptr && strnlen(text, size) < size;
+}
+
 // A view of a possibly NULL C text (NULL reads as empty).
 inline std::string_view View(const char* text) {
   return text == nullptr ? std::string_view{} : std::string_view{text};
