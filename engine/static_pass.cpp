@@ -6,11 +6,11 @@
 #include <cmpimacs.h>
 
 #include <array>
-#include <cstring>
 
 #include "engine/engine_support.h"
 #include "halvet/engine.h"
 #include "instances/cmpi_read.h"
+#include "instances/reference_slots.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
 
 namespace {
@@ -25,18 +25,13 @@ using halvet::engine::ReferenceInSlot;
 // The helper library names the stored rows' class in a buffer of this size.
 constexpr std::size_t kTableNameSize = HALVET_NAME_SIZE;
 
-void ClearReferenceValues(AssocRequest* request) {
-  std::memset(&request->properties[0].data.value, 0, sizeof(CMPIValue));
-  std::memset(&request->properties[1].data.value, 0, sizeof(CMPIValue));
-}
-
 // The two references of one row: the slots start empty, and when the row has
 // been handled the paths its conversion made are released and the slots
 // cleared, so no released path is ever left in the request.
 class RowReferences {
  public:
   explicit RowReferences(AssocRequest* request) : request_(request) {
-    ClearReferenceValues(request_);
+    halvet::instances::ClearReferenceSlots(request_);
   }
   RowReferences(const RowReferences&) = delete;
   RowReferences& operator=(const RowReferences&) = delete;
@@ -45,7 +40,7 @@ class RowReferences {
       const CMPIData& data = request_->properties[slot].data;
       if (data.type == CMPI_ref && data.value.ref != nullptr) CMRelease(data.value.ref);
     }
-    ClearReferenceValues(request_);
+    halvet::instances::ClearReferenceSlots(request_);
   }
 
  private:

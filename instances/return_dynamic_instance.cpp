@@ -9,6 +9,7 @@
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "instances/cmpi_read.h"
+#include "instances/reference_slots.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 
@@ -18,6 +19,7 @@ using halvet::EqualsNoCase;
 using halvet::instances::ClassNameOf;
 using halvet::instances::PathOf;
 using halvet::instances::ReferenceKey;
+using halvet::instances::SetReferenceSlots;
 
 constexpr int kFailure = -1;
 constexpr int kHandled = 0;
@@ -30,17 +32,6 @@ struct End {
   const CMPIObjectPath* path = nullptr;
   const char* className = nullptr;
 };
-
-// Puts the pair's paths into the two reference slots. The slots are marked as
-// references too, whatever type the definition row gave those properties: a
-// path set under another type would be read by the broker as a string, a
-// dateTime or an array.
-void SetReferenceSlots(AssocRequest* request, const End& left, const End& right) {
-  request->properties[0].data.type = CMPI_ref;
-  request->properties[0].data.value.ref = const_cast<CMPIObjectPath*>(left.path);
-  request->properties[1].data.type = CMPI_ref;
-  request->properties[1].data.value.ref = const_cast<CMPIObjectPath*>(right.path);
-}
 
 // Builds an instance of `className` in `nameSpace`, sets the slots on it and
 // delivers it. -1 when it cannot be built or filled (an instance that was
@@ -70,7 +61,7 @@ bool KeysNameThePair(AssocRequest* request, const End& left, const End& right) {
 
 int DeliverForInstanceOperation(AssocRequest* request, const End& left, const End& right) {
   if (request->records == nullptr || request->recordIndex < 0) return kFailure;
-  SetReferenceSlots(request, left, right);
+  SetReferenceSlots(request, left.path, right.path);
   if (request->matchPath == 1) {
     if (!KeysNameThePair(request, left, right)) return kHandled;
     const AssociationRow& row = request->records[request->recordIndex];
@@ -84,7 +75,7 @@ int DeliverForInstanceOperation(AssocRequest* request, const End& left, const En
 int DeliverReference(AssocRequest* request, const End& left, const End& right) {
   const bool leftIsSource = CompareObjectPath(left.path, request->objectPath) == 0;
   if (!leftIsSource && CompareObjectPath(right.path, request->objectPath) != 0) return kHandled;
-  SetReferenceSlots(request, left, right);
+  SetReferenceSlots(request, left.path, right.path);
   return DeliverAssociation(request, CPL_GetNameSpace(request->className), request->className);
 }
 

@@ -8,6 +8,7 @@
 #include "halvet/instances.h"
 #include "halvet/traversal.h"
 #include "instances/cmpi_read.h"
+#include "instances/reference_slots.h"
 #include "provider/support/cmpi_ref.h"
 
 namespace {
@@ -48,13 +49,7 @@ int DeliverAssociation(AssocRequest* request, CMPIInstance* left, CMPIInstance* 
   if (leftPath == nullptr) return kFailure;
   const CMPIObjectPath* rightPath = PathOf(right, request->status);
   if (rightPath == nullptr) return kFailure;
-  // The slots are marked as references too, whatever type the definition row
-  // gave those properties: a path set under another type would be read by the
-  // broker as a string, a dateTime or an array.
-  request->properties[0].data.type = CMPI_ref;
-  request->properties[0].data.value.ref = const_cast<CMPIObjectPath*>(leftPath);
-  request->properties[1].data.type = CMPI_ref;
-  request->properties[1].data.value.ref = const_cast<CMPIObjectPath*>(rightPath);
+  halvet::instances::SetReferenceSlots(request, leftPath, rightPath);
 
   const CMPIObjectPath* sourcePath = request->objectPath;
   if (sourcePath == nullptr || sourcePath->hdl == nullptr) return kFailure;

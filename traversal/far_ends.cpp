@@ -17,7 +17,7 @@
 #include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
-#include "traversal/reference_slots.h"
+#include "instances/reference_slots.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void ServeFarClass(AssocRequest* request, CMPIObjectPath* scratch, const char* f
   if (!farInstances) return;
   ReturnAssocInstances(request, farInstances.get(), source, request->sourceClass, farClass);
   farInstances.Reset();
-  halvet::traversal::ClearReferenceSlots(request);
+  halvet::instances::ClearReferenceSlots(request);
 }
 
 // Serves `farClass` once for every name of `registered` equal to it (letter

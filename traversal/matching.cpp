@@ -16,7 +16,7 @@
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 #include "traversal/entry_rules.h"
-#include "traversal/reference_slots.h"
+#include "instances/reference_slots.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ int GetAssociatedInstancesDB(AssocRequest* request, const char* resultClassFilte
 
   Matching m{request, resultClassFilter, source.get(), scratch.get()};
   const bool completed = MatchRows(m, rowCount);
-  halvet::traversal::ClearReferenceSlots(request);
+  halvet::instances::ClearReferenceSlots(request);
   return completed ? 0 : kStop;
 }
 
