@@ -10,6 +10,7 @@
 #include "halvet/instances.h"
 #include "halvet/plugins.h"
 #include "instances/cmpi_read.h"
+#include "instances/reference_slots.h"
 #include "provider/plugin_selection.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
@@ -108,8 +109,11 @@ int GetInstanceForAssociation(AssocRequest* request) {
   // Whether the fetched instances really are the keys' is decided there. An
   // accepted pair whose association instance cannot be built or filled must
   // not end as an empty success: without a broker rc of its own it is rc 1.
-  if (ReturnDynamicInstance(request, leftInstance.get(), rightInstance.get()) == kFailure &&
-      request->status != nullptr && request->status->rc == CMPI_RC_OK) {
+  const int delivered = ReturnDynamicInstance(request, leftInstance.get(), rightInstance.get());
+  // The two end instances are released on return: their paths must not stay
+  // in the reference slots.
+  halvet::instances::ClearReferenceSlots(request);
+  if (delivered == kFailure && request->status != nullptr && request->status->rc == CMPI_RC_OK) {
     request->status->rc = CMPI_RC_ERR_FAILED;
     request->status->msg =
         CMNewString(request->broker, "Unable to build the association instance", nullptr);

@@ -10,6 +10,7 @@
 #include "halvet/instances.h"
 #include "halvet/plugins.h"
 #include "instances/cmpi_read.h"
+#include "instances/reference_slots.h"
 #include "provider/plugin_selection.h"
 #include "provider/support/text.h"
 
@@ -115,7 +116,11 @@ int CheckConditionForDynamic(AssocRequest* request, const char* leftClass,
                           leftInstance, right) != 0) {
       continue;
     }
-    if (ReturnDynamicInstance(request, leftInstance, right) == kStop) return kStop;
+    const int delivered = ReturnDynamicInstance(request, leftInstance, right);
+    // The pair's paths belong to instances of arrays the caller releases: the
+    // next plugin call must not find them in the reference slots.
+    halvet::instances::ClearReferenceSlots(request);
+    if (delivered == kStop) return kStop;
   }
   return 0;
 }

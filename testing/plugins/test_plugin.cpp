@@ -14,7 +14,10 @@
 //     two property slots, slot 2 gets a value by its type: a string
 //     "<leftClass>/<rightClass>", an integer 42, a boolean true (other types are
 //     left alone). The value is made through the request's broker and left to
-//     the request's memory.
+//     the request's memory. It also reads the class name of any path found in
+//     the two reference slots, as a plugin that looks at them may: a path the
+//     provider left there after releasing its instance is then reported by the
+//     object manager.
 //   0 no symbol: a valid library that exports HalvetTestNoCondition only.
 //
 // Every rule records each call when the environment variable HALVET_PLUGIN_LOG
@@ -135,8 +138,19 @@ constexpr const char* RuleName() {
   return false;
 }
 
+[[maybe_unused]] void ReadReferenceSlots(const AssocRequest* request) {
+  if (request == nullptr) return;
+  for (int i = 0; i < 2 && i < request->propertyCount; ++i) {
+    const CMPIData& slot = request->properties[i].data;
+    if (slot.type == CMPI_ref && slot.value.ref != nullptr) {
+      (void)CMGetClassName(slot.value.ref, nullptr);
+    }
+  }
+}
+
 [[maybe_unused]] void FillSlot(AssocRequest* request, const char* leftClass,
                                const char* rightClass) {
+  ReadReferenceSlots(request);
   if (request == nullptr || request->propertyCount <= 2) return;
   CMPIData& slot = request->properties[2].data;
   if (slot.type == CMPI_string) {

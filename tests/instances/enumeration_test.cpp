@@ -392,6 +392,25 @@ TEST(EnumerationInstances, PropertyFilterAndUnfilledSlots) {
 // Slots nobody filled: numbers, booleans, strings and arrays are set all the
 // same (0, false, NULL); a NULL dateTime and a slot of an unknown type are
 // left out.
+// A plugin that looks at the reference slots must never find a path there
+// whose instance the provider has released: a left class listed twice makes
+// the second pass start after the first pass's end arrays are gone.
+TEST(EnumerationInstances, ReferenceSlotsHoldNoReleasedPathAtThePluginCall) {
+  Definition d;
+  d.dynamicLeft = R"(["CIM_Fan;CIM_Fan"])";
+  const std::string sql =
+      DefinitionSql(d) + PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kFillSlot);
+  auto result = RunWithProvider(sql, [&](Scene& run) {
+    sc::CallResult r = run.session.EnumerateInstanceNames("root/cimv2:Halvet_FanSensor");
+    run.out.CheckEqual("rc", r.rc, CMPI_RC_OK);
+    std::vector<std::string> twice = kFanSensorPairs;
+    twice.insert(twice.end(), kFanSensorPairs.begin(), kFanSensorPairs.end());
+    run.out.CheckEqual("pairs", Join(PairsOf(r.result)), Join(twice));
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
+}
+
 TEST(EnumerationInstances, UnfilledSlotsByType) {
   Definition d;
   d.propertyNames =
