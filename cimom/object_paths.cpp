@@ -1,11 +1,10 @@
 // Object path services of the client library: comparing two paths and parsing
 // the text form of a path.
-#include <strings.h>
-
 #include <cmpimacs.h>
 
 #include "cimom/client_library.h"
 #include "halvet/cimom.h"
+#include "provider/support/text.h"
 
 namespace halvet::cimom {
 namespace {
@@ -23,12 +22,10 @@ const char* TextOf(const CMPIString* text) {
 }
 
 bool SameNameSpaceAndClass(const CMPIObjectPath* a, const CMPIObjectPath* b) {
-  if (strcasecmp(TextOf(a->ft->getNameSpace(a, nullptr)),
-                 TextOf(b->ft->getNameSpace(b, nullptr))) != 0) {
-    return false;
-  }
-  return strcasecmp(TextOf(a->ft->getClassName(a, nullptr)),
-                    TextOf(b->ft->getClassName(b, nullptr))) == 0;
+  return EqualsNoCase(TextOf(a->ft->getNameSpace(a, nullptr)),
+                      TextOf(b->ft->getNameSpace(b, nullptr))) &&
+         EqualsNoCase(TextOf(a->ft->getClassName(a, nullptr)),
+                      TextOf(b->ft->getClassName(b, nullptr)));
 }
 
 // Paths are never reported equal unless the client library confirms it; the

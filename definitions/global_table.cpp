@@ -55,19 +55,18 @@ void FillEntry(AssociationEntry& entry, const AssociationRow& row) {
   entry.DynamicRightCount = row.DynamicRightCount;
 }
 
-// Releases what is left of the helper's answer once the lists have moved into
-// the table: the property name and type texts, their arrays, the row array.
+// Releases what is left of the helper's answer once the four class lists have
+// moved into the table: they are taken out of the rows first, and the helper
+// releases the rest as it releases any answer of its own.
 void ReleaseRowsAfterTakeOver(AssociationRow* rows, int rowCount) {
   for (int i = 0; i < rowCount; ++i) {
     AssociationRow& row = rows[i];
-    for (int p = 0; p < row.PropertyCount; ++p) {
-      if (row.PropertyNames != nullptr) std::free(row.PropertyNames[p]);
-      if (row.PropertyTypes != nullptr) std::free(row.PropertyTypes[p]);
-    }
-    std::free(row.PropertyNames);
-    std::free(row.PropertyTypes);
+    row.StaticLeftClasses = nullptr;
+    row.StaticRightClasses = nullptr;
+    row.DynamicLeftClassList = nullptr;
+    row.DynamicRightClassList = nullptr;
   }
-  std::free(rows);
+  FreeDBData(&rows, rowCount);
 }
 
 int Build(AssociationEntry** table) {
@@ -113,14 +112,6 @@ int Build(AssociationEntry** table) {
   return 0;
 }
 
-// Releases the texts of a list up to its count or its first NULL entry, then
-// the list array.
-void ReleaseList(char** list, int count) {
-  if (list == nullptr) return;
-  for (int i = 0; i < count && list[i] != nullptr; ++i) std::free(list[i]);
-  std::free(list);
-}
-
 void Release(AssociationEntry** table) {
   if (table == nullptr || *table == nullptr) return;
   AssociationEntry* entries = *table;
@@ -129,10 +120,10 @@ void Release(AssociationEntry** table) {
   for (int i = 0; i < g_Association_Count; ++i) {
     AssociationEntry& entry = entries[i];
     std::free(entry.Properties);
-    ReleaseList(entry.StaticLeftClasses, entry.StaticLeftCount);
-    ReleaseList(entry.StaticRightClasses, entry.StaticRightCount);
-    ReleaseList(entry.DynamicLeftClassList, entry.DynamicLeftCount);
-    ReleaseList(entry.DynamicRightClassList, entry.DynamicRightCount);
+    FreeClassList(&entry.StaticLeftClasses, &entry.StaticLeftCount);
+    FreeClassList(&entry.StaticRightClasses, &entry.StaticRightCount);
+    FreeClassList(&entry.DynamicLeftClassList, &entry.DynamicLeftCount);
+    FreeClassList(&entry.DynamicRightClassList, &entry.DynamicRightCount);
   }
   std::free(entries);
   // The count describes the table just released.

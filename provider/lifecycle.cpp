@@ -16,15 +16,15 @@ int Cache() {
   return 0;
 }
 
+// Both releases do nothing when there is nothing to release.
 CMPIStatus CleanUpInstanceInterface() {
-  if (g_Plugins != nullptr) UnloadPlugins(&g_Plugins);
+  UnloadPlugins(&g_Plugins);
   return {CMPI_RC_OK, nullptr};
 }
 
 CMPIStatus CleanUpAssociationInterface() {
-  if (g_Association != nullptr) freeGlobalStructure(&g_Association);
-  if (g_Plugins != nullptr) UnloadPlugins(&g_Plugins);
-  return {CMPI_RC_OK, nullptr};
+  freeGlobalStructure(&g_Association);
+  return CleanUpInstanceInterface();
 }
 
 }  // namespace

@@ -60,15 +60,12 @@ int Load(PluginEntry** table) {
   // A failing helper that still delivered records is taken at its records.
   if (rc != 0 && count == 0) return -1;
 
-  plugin_count = count;
   // At least one entry is allocated so that an empty table still exists.
   auto* entries = static_cast<PluginEntry*>(
       AllocateZeroed(static_cast<std::size_t>(count > 0 ? count : 1), sizeof(PluginEntry)));
-  if (entries == nullptr) {
-    plugin_count = 0;
-    return -1;
-  }
+  if (entries == nullptr) return -1;
   for (int i = 0; i < count; ++i) FillEntry(entries[i], records.get()[i]);
+  plugin_count = count;
   *table = entries;
 
   get_cimom_interface(&g_interface, &g_handle);
