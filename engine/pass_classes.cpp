@@ -81,13 +81,16 @@ int AssociationClasses(AssocRequest* request, const Outputs& out) {
 // Both one-name lists are made here (ownership 2); on failure nothing made
 // here is left behind.
 int InstancePathClasses(AssocRequest* request, const Outputs& out) {
+  // Each key is checked as soon as it is read, so the broker's rc of a failed
+  // first read is not overwritten by a second read that succeeds.
   const CMPIObjectPath* leftKey = halvet::instances::ReferenceKey(
       request->objectPath, request->properties[0].name, request->status);
+  const char* leftClass = halvet::instances::ClassNameOf(leftKey);
+  if (leftClass == nullptr) return kFailure;
   const CMPIObjectPath* rightKey = halvet::instances::ReferenceKey(
       request->objectPath, request->properties[1].name, request->status);
-  const char* leftClass = halvet::instances::ClassNameOf(leftKey);
   const char* rightClass = halvet::instances::ClassNameOf(rightKey);
-  if (leftClass == nullptr || rightClass == nullptr) return kFailure;
+  if (rightClass == nullptr) return kFailure;
   const AssociationEntry* entry = EntryAt(request->recordIndex);
   if (entry == nullptr) return kFailure;
 

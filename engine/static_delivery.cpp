@@ -10,6 +10,7 @@
 #include "halvet/definitions.h"
 #include "halvet/engine.h"
 #include "halvet/instances.h"
+#include "instances/association_delivery.h"
 #include "instances/cmpi_read.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
@@ -28,17 +29,13 @@ bool HasBothReferences(const AssocRequest* request) {
   return ReferenceInSlot(request, 0) != nullptr && ReferenceInSlot(request, 1) != nullptr;
 }
 
-// Builds an instance of `className` in `nameSpace`, sets the slots on it and
-// delivers it (or its path). -1 when it cannot be built or filled; a built
-// instance that is not delivered is released. Delivered instances are left to
-// the request, as the result may keep them.
+// The association instance of `className` in `nameSpace` with the slots set:
+// 0, or -1 when it cannot be built or filled.
 int DeliverAssociation(AssocRequest* request, const char* nameSpace, const char* className,
                        CMPIStatus* status) {
-  Owned<CMPIInstance> instance(CreateCMPIInstance(request->broker, nameSpace, className, status));
-  if (!instance) return kFailure;
-  if (SetAllProperties(request, instance.get()) != 0) return kFailure;
-  SFCBResponse(request->result, request->namesOnly, instance.Release(), status);
-  return 0;
+  return halvet::instances::DeliverAssociationInstance(request, nameSpace, className, status)
+             ? 0
+             : kFailure;
 }
 
 int ServeInstanceOperation(AssocRequest* request) {

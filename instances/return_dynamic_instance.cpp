@@ -8,9 +8,9 @@
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
+#include "instances/association_delivery.h"
 #include "instances/cmpi_read.h"
 #include "instances/reference_slots.h"
-#include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 
 namespace {
@@ -33,17 +33,12 @@ struct End {
   const char* className = nullptr;
 };
 
-// Builds an instance of `className` in `nameSpace`, sets the slots on it and
-// delivers it. -1 when it cannot be built or filled (an instance that was
-// built but not delivered is released), 0 otherwise.
+// The association instance of `className` in `nameSpace` with the slots set.
 int DeliverAssociation(AssocRequest* request, const char* nameSpace, const char* className) {
-  halvet::Owned<CMPIInstance> instance(
-      CreateCMPIInstance(request->broker, nameSpace, className, request->status));
-  if (!instance) return kFailure;
-  if (SetAllProperties(request, instance.get()) != 0) return kFailure;
-  // Delivered instances stay alive for the request: the result may keep them.
-  SFCBResponse(request->result, request->namesOnly, instance.Release(), request->status);
-  return kHandled;
+  return halvet::instances::DeliverAssociationInstance(request, nameSpace, className,
+                                                       request->status)
+             ? kHandled
+             : kFailure;
 }
 
 // True when both reference keys of the requested path name the two ends.
