@@ -53,11 +53,6 @@ const char* FindName(const ClassListGuard& list, const char* className) {
   return nullptr;
 }
 
-const char* TextAt(char** texts, int count, int index) {
-  if (texts == nullptr || index < 0 || index >= count) return nullptr;
-  return texts[index];
-}
-
 // Association operation: the source class alone on its own end, the far-end
 // list on the other; both belong to the request.
 int AssociationClasses(AssocRequest* request, const Outputs& out) {
@@ -96,7 +91,7 @@ int InstancePathClasses(AssocRequest* request, const Outputs& out) {
 
   for (int i = 0; i < entry->DynamicLeftCount; ++i) {
     ClassListGuard leftTexts;
-    if (leftTexts.Split(TextAt(entry->DynamicLeftClassList, entry->DynamicLeftCount, i)) != 0 ||
+    if (leftTexts.Split(halvet::ListEntry(entry->DynamicLeftClassList, entry->DynamicLeftCount, i)) != 0 ||
         leftTexts.list == nullptr) {
       return kFailure;
     }
@@ -105,7 +100,7 @@ int InstancePathClasses(AssocRequest* request, const Outputs& out) {
 
     // Only the partner of the first matching left text is considered.
     ClassListGuard rightTexts;
-    if (rightTexts.Split(TextAt(entry->DynamicRightClassList, entry->DynamicRightCount, i)) != 0 ||
+    if (rightTexts.Split(halvet::ListEntry(entry->DynamicRightClassList, entry->DynamicRightCount, i)) != 0 ||
         rightTexts.list == nullptr) {
       return kFailure;
     }

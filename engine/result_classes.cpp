@@ -30,13 +30,6 @@ int OutOfMemory(AssocRequest* request) {
   return halvet::engine::Fail(request, CMPI_RC_ERROR, kNoMemory);
 }
 
-// Entry `index` of a list of class-list texts with `count` entries; nullptr
-// past its end, so a shorter partner list reads as a missing text.
-const char* TextAt(char** texts, int count, int index) {
-  if (texts == nullptr || index < 0 || index >= count) return nullptr;
-  return texts[index];
-}
-
 // Splits `text` into `list`; false when that yields no list: a missing text,
 // or memory ran out, which is recorded (200) so that the caller can tell it
 // from a source that is on no end.
@@ -145,7 +138,7 @@ int FromLeftReference(AssocRequest* request, const char* resultClass) {
   int match = -1;
   for (int i = 0; i < entry->DynamicLeftCount && match < 0; ++i) {
     ClassListGuard left;
-    if (!Parse(request, left, TextAt(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
+    if (!Parse(request, left, halvet::ListEntry(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
       return kFailure;
     }
     if (Holds(left, request->sourceClass)) match = i;
@@ -154,7 +147,7 @@ int FromLeftReference(AssocRequest* request, const char* resultClass) {
 
   request->leftMatched = 1;
   ClassListGuard far;
-  if (!Parse(request, far, TextAt(entry->DynamicRightClassList, entry->DynamicRightCount, match))) {
+  if (!Parse(request, far, halvet::ListEntry(entry->DynamicRightClassList, entry->DynamicRightCount, match))) {
     return kFailure;
   }
   if (resultClass != nullptr) {
@@ -185,13 +178,13 @@ int FromRightReference(AssocRequest* request, const char* resultClass) {
   NameList working;
   for (int i = 0; i < entry->DynamicRightCount; ++i) {
     ClassListGuard right;
-    if (!Parse(request, right, TextAt(entry->DynamicRightClassList, entry->DynamicRightCount, i))) {
+    if (!Parse(request, right, halvet::ListEntry(entry->DynamicRightClassList, entry->DynamicRightCount, i))) {
       return kFailure;
     }
     if (!Holds(right, request->sourceClass)) continue;
     request->rightMatched = 1;
     ClassListGuard partner;
-    if (!Parse(request, partner, TextAt(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
+    if (!Parse(request, partner, halvet::ListEntry(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
       return kFailure;
     }
     if (!AppendUpToFirstEmpty(working, partner)) return OutOfMemory(request);

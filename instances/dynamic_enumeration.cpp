@@ -92,10 +92,11 @@ int CreateDynamicInstances_Enumeration(AssocRequest* request) {
   const halvet::instances::SavedFlags savedFlags =
       halvet::instances::ReadInvocationFlags(request->context);
   for (int k = 0; k < row->DynamicLeftCount; ++k) {
-    const char* leftText = row->DynamicLeftClassList[k];
+    const char* leftText = halvet::ListEntry(row->DynamicLeftClassList, row->DynamicLeftCount, k);
     // The rules are counted by the left list; a right list shorter than that
     // has no entry k, which reads as a missing entry, never past its end.
-    const char* rightText = k < row->DynamicRightCount ? row->DynamicRightClassList[k] : nullptr;
+    const char* rightText =
+        halvet::ListEntry(row->DynamicRightClassList, row->DynamicRightCount, k);
     if (leftText == nullptr || rightText == nullptr) {
       return Fail(request, "Invalid association record in DB");
     }

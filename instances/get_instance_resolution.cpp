@@ -12,32 +12,27 @@
 #include "instances/cmpi_read.h"
 #include "instances/reference_slots.h"
 #include "provider/plugin_selection.h"
+#include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 
 namespace {
 
 using halvet::Contains;
+using halvet::ListEntry;
 using halvet::Owned;
 using halvet::instances::ClassNameOf;
 using halvet::instances::ReferenceKey;
 
 constexpr int kFailure = -1;
 
-// Entry k of a pairing list; entries past the list's own count read as
-// missing, so a short list is never read past its end.
-const char* RuleEntry(char** list, int count, int k) {
-  if (list == nullptr || k >= count) return nullptr;
-  return list[k];
-}
-
 // True when some pairing rule of `row` lists the two key classes, in either
 // order. Listing is a case-sensitive substring test on the rule's text.
 bool SomeRuleFits(const AssociationRow& row, const char* leftKeyClass,
                   const char* rightKeyClass) {
   for (int k = 0; k < row.DynamicLeftCount; ++k) {
-    const char* leftText = RuleEntry(row.DynamicLeftClassList, row.DynamicLeftCount, k);
-    const char* rightText = RuleEntry(row.DynamicRightClassList, row.DynamicRightCount, k);
+    const char* leftText = ListEntry(row.DynamicLeftClassList, row.DynamicLeftCount, k);
+    const char* rightText = ListEntry(row.DynamicRightClassList, row.DynamicRightCount, k);
     if (Contains(leftText, leftKeyClass) && Contains(rightText, rightKeyClass)) return true;
     if (Contains(leftText, rightKeyClass) && Contains(rightText, leftKeyClass)) return true;
   }
@@ -46,8 +41,7 @@ bool SomeRuleFits(const AssociationRow& row, const char* leftKeyClass,
 
 // The name of reference property `index` of the row, or nullptr.
 const char* ReferenceName(const AssociationRow& row, int index) {
-  if (row.PropertyNames == nullptr || row.PropertyCount <= index) return nullptr;
-  return row.PropertyNames[index];
+  return ListEntry(row.PropertyNames, row.PropertyCount, index);
 }
 
 // Records "Instance does not exist" (rc 1) in the status.

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "provider/support/class_list.h"
 #include "provider/support/text.h"
 
 namespace halvet::traversal {
@@ -21,13 +22,8 @@ bool PassesRoleTest(const AssocRequest& request, const AssociationRow& row, int 
 
 }  // namespace
 
-const char* ListEntry(char* const* list, int count, int k) {
-  if (list == nullptr || k < 0 || k >= count) return nullptr;
-  return list[k];
-}
-
 const char* ReferencePropertyName(const AssociationRow& row, int index) {
-  return ListEntry(row.PropertyNames, row.PropertyCount, index);
+  return halvet::ListEntry(row.PropertyNames, row.PropertyCount, index);
 }
 
 bool PassesSourceLeftTest(const AssocRequest& request, const AssociationRow& row) {

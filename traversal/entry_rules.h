@@ -9,11 +9,6 @@
 
 namespace halvet::traversal {
 
-// Entry `k` of a list array holding `count` texts; nullptr when `k` lies past
-// the list's own count, so the shorter of two paired lists is never read past
-// its end.
-const char* ListEntry(char* const* list, int count, int k);
-
 // The name of reference property `index` (0 left, 1 right) of `row`, or
 // nullptr when the row does not have that many properties.
 const char* ReferencePropertyName(const AssociationRow& row, int index);

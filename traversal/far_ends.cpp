@@ -12,12 +12,12 @@
 #include "halvet/definitions.h"
 #include "halvet/plugins.h"
 #include "halvet/traversal.h"
+#include "instances/reference_slots.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/plugin_selection.h"
 #include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
-#include "instances/reference_slots.h"
 
 namespace {
 

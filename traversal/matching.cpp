@@ -13,10 +13,11 @@
 #include "halvet/traversal.h"
 #include "instances/cmpi_read.h"
 #include "instances/definition_lookup.h"
+#include "instances/reference_slots.h"
+#include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 #include "traversal/entry_rules.h"
-#include "instances/reference_slots.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using halvet::Owned;
 using halvet::instances::CharsOf;
 using halvet::instances::Failed;
 using halvet::traversal::FirstRightOccurrence;
-using halvet::traversal::ListEntry;
+using halvet::ListEntry;
 using halvet::traversal::PassesSourceLeftTest;
 using halvet::traversal::PassesSourceRightTest;
 using halvet::traversal::RightOccurrence;

@@ -7,6 +7,14 @@
 
 namespace halvet {
 
+// Entry `k` of a list array holding `count` texts; nullptr when `k` lies
+// outside the list's own count (or there is no list), so the shorter of two
+// paired lists is never read past its end.
+inline const char* ListEntry(char* const* list, int count, int k) {
+  if (list == nullptr || k < 0 || k >= count) return nullptr;
+  return list[k];
+}
+
 class ClassListGuard {
  public:
   ClassListGuard() = default;
@@ -17,7 +25,6 @@ class ClassListGuard {
   // Splits `text` (see GetIndexedClassCount); 0 on success, -1 out of memory.
   int Split(const char* text) {
     FreeClassList(&list, &count);
-    count = 0;
     return GetIndexedClassCount(text, &list, &count);
   }
 
