@@ -33,18 +33,28 @@ class StoreHandle {
 
 std::int32_t EnabledValue(int state) { return state == kStateEnabled ? 1 : 0; }
 
+// True when both names fit the store's record fields whole. A name that does
+// not is refused rather than cut: cut, it would name another record, or one
+// that a delete by the full name never finds.
+bool NamesFitTheRecord(const char* filterName, const char* handlerName) {
+  return halvet::FitsFixed(filterName, kRecordNameSize) &&
+         halvet::FitsFixed(handlerName, kRecordNameSize);
+}
+
 }  // namespace
 }  // namespace halvet::subscriptions
 
 using halvet::CopyFixed;
 using halvet::subscriptions::EnabledValue;
 using halvet::subscriptions::FilterRecord;
+using halvet::subscriptions::NamesFitTheRecord;
 using halvet::subscriptions::StoreHandle;
 using halvet::subscriptions::SubscriptionRecord;
 
 extern "C" HALVET_EXPORT int Create_IndicationSubscriptionCIMXML(const char* filterName,
                                                                  const char* handlerName,
                                                                  int state) {
+  if (!NamesFitTheRecord(filterName, handlerName)) return -1;
   StoreHandle store;
   if (!store.Open()) return -1;
 
@@ -66,6 +76,7 @@ extern "C" HALVET_EXPORT int Create_IndicationSubscriptionCIMXML(const char* fil
 
 extern "C" HALVET_EXPORT int Set_SubscriptionStateCIMXML(const char* filterName,
                                                          const char* handlerName, int state) {
+  if (!NamesFitTheRecord(filterName, handlerName)) return -1;
   StoreHandle store;
   if (!store.Open()) return -1;
 

@@ -148,6 +148,14 @@ const std::vector<CreateFailure>& CreateFailures() {
          s.env = {{"PH_SUBSCRIPTION_FAIL", "db_get_indication_filter_cimxml"}};
        },
        {CMPI_RC_ERR_FAILED, kCimxmlFailed}},
+      // A handler Name the store's record cannot hold whole is refused: cut, it
+      // would be stored under another name that no delete could find.
+      {"CimxmlHandlerNameTooLongForTheStore",
+       [](CaseSetup& s) {
+         UseCimxml(s);
+         s.subscription.handlerName = Value::String("http://" + std::string(300, 'h') + ":5988");
+       },
+       {CMPI_RC_ERR_FAILED, kCimxmlFailed}},
       {"CimxmlWriteFails",
        [](CaseSetup& s) {
          UseCimxml(s);
