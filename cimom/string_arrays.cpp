@@ -30,7 +30,12 @@ CMPIArray* CopyStringArray(const CMPIBroker* broker, const CMPIArray* source) {
   const CMPICount count = ElementCount(source);
   CMPIStatus status = {CMPI_RC_OK, nullptr};
   CMPIArray* copy = broker->eft->newArray(broker, count, CMPI_string, &status);
-  if (copy == nullptr || status.rc != CMPI_RC_OK) return nullptr;
+  if (copy == nullptr) return nullptr;
+  if (status.rc != CMPI_RC_OK) {
+    // An array made despite a failing status is not handed out: it is ours.
+    if (copy->ft != nullptr) copy->ft->release(copy);
+    return nullptr;
+  }
   for (CMPICount i = 0; i < count; ++i) {
     CMPIData element = source->ft->getElementAt(source, i, &status);
     if (status.rc != CMPI_RC_OK || !HoldsString(element)) continue;

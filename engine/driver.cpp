@@ -28,9 +28,9 @@ constexpr const char kNoSourceClass[] = "Left Class Not Found";
 constexpr const char kBadRoles[] = "InValid Role or ResultRole Parameter(s)";
 constexpr const char kRoleMismatch[] = "InValid Role/ResultRole Parameter";
 
-constexpr int kSourceLeft = 0;
-constexpr int kSourceRight = 1;
-constexpr int kBothEnds = 2;
+using halvet::engine::kBothEnds;
+using halvet::engine::kSourceLeft;
+using halvet::engine::kSourceRight;
 
 // Empties the request's far-end class list when the call ends, on every path.
 class FarEndRelease {

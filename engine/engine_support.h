@@ -19,6 +19,11 @@ inline constexpr int kStop = 2;
 // A static row that does not answer the operation in progress.
 inline constexpr int kNotThisRow = 3;
 
+// Where the source may stand, as the role mapping answers it.
+inline constexpr int kSourceLeft = 0;
+inline constexpr int kSourceRight = 1;
+inline constexpr int kBothEnds = 2;
+
 // The entry of the global definition table at `index`; nullptr when the table
 // is not built or the index lies outside it. Every engine function reads its
 // entry through here, so no caller-supplied index is ever used unchecked.

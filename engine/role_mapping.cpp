@@ -1,5 +1,6 @@
 // Role and result role of a request mapped onto the association's two
 // reference properties: on which end the source object stands.
+#include "engine/engine_support.h"
 #include "halvet/engine.h"
 #include "provider/support/text.h"
 
@@ -7,9 +8,9 @@ namespace {
 
 using halvet::EqualsNoCase;
 
-constexpr int kSourceLeft = 0;
-constexpr int kSourceRight = 1;
-constexpr int kBothEnds = 2;
+using halvet::engine::kBothEnds;
+using halvet::engine::kSourceLeft;
+using halvet::engine::kSourceRight;
 constexpr int kInconsistent = -1;
 
 int MapRoles(const AssocRequest* request, const char* leftName, const char* rightName) {
