@@ -47,10 +47,7 @@ bool IsFlag(int value) { return value == 0 || value == 1; }
 // The entry of `list` equal to `className` (letter case ignored), as the list
 // writes it; nullptr when there is none.
 const char* FindName(const ClassListGuard& list, const char* className) {
-  for (int i = 0; i < list.count; ++i) {
-    if (IsClassName(list.list[i]) && EqualsNoCase(list.list[i], className)) return list.list[i];
-  }
-  return nullptr;
+  return halvet::FindClassName(list.list, list.count, className);
 }
 
 // Association operation: the source class alone on its own end, the far-end

@@ -44,10 +44,7 @@ bool Parse(AssocRequest* request, ClassListGuard& list, const char* text) {
 // True when one of the names of `list` equals `className` (letter case
 // ignored). Empty entries match nothing.
 bool Holds(const ClassListGuard& list, const char* className) {
-  for (int i = 0; i < list.count; ++i) {
-    if (IsClassName(list.list[i]) && EqualsNoCase(list.list[i], className)) return true;
-  }
-  return false;
+  return halvet::FindClassName(list.list, list.count, className) != nullptr;
 }
 
 // Appends copies of the names of `list`, in order, up to its first empty

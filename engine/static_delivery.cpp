@@ -12,6 +12,7 @@
 #include "halvet/instances.h"
 #include "instances/association_delivery.h"
 #include "instances/cmpi_read.h"
+#include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 
@@ -60,12 +61,9 @@ bool FarEndWanted(const AssocRequest* request, const CMPIObjectPath* farPath, co
                   CMPIStatus* status) {
   if (EqualsNoCase(request->resultClass, endClass)) return true;
   const char* farClass = halvet::instances::CharsOf(CMGetClassName(farPath, status));
-  if (farClass == nullptr || request->resultClassList == nullptr) return false;
-  for (int i = 0; i < request->resultClassCount; ++i) {
-    const char* name = request->resultClassList[i];
-    if (name != nullptr && EqualsNoCase(name, farClass)) return true;
-  }
-  return false;
+  if (farClass == nullptr) return false;
+  return halvet::FindClassName(request->resultClassList, request->resultClassCount, farClass) !=
+         nullptr;
 }
 
 int ServeFarEnd(AssocRequest* request, const CMPIObjectPath* farPath, const char* endClass) {

@@ -8,22 +8,18 @@
 #include "halvet/cimom.h"
 #include "halvet/engine.h"
 #include "instances/cmpi_read.h"
+#include "provider/support/class_list.h"
 #include "provider/support/text.h"
 
 namespace {
 
-using halvet::EqualsNoCase;
 using halvet::engine::EntryAt;
 using halvet::engine::kFailure;
 using halvet::engine::kNotThisRow;
 using halvet::engine::ReferenceInSlot;
 
 bool Lists(char** classes, int count, const char* className) {
-  if (classes == nullptr) return false;
-  for (int i = 0; i < count; ++i) {
-    if (EqualsNoCase(classes[i], className)) return true;
-  }
-  return false;
+  return halvet::FindClassName(classes, count, className) != nullptr;
 }
 
 int MatchStaticClasses(const char* leftClassName, const char* rightClassName, int entryIndex) {

@@ -4,6 +4,7 @@
 #define HALVET_PROVIDER_SUPPORT_CLASS_LIST_H
 
 #include "halvet/definitions.h"
+#include "provider/support/text.h"
 
 namespace halvet {
 
@@ -13,6 +14,17 @@ namespace halvet {
 inline const char* ListEntry(char* const* list, int count, int k) {
   if (list == nullptr || k < 0 || k >= count) return nullptr;
   return list[k];
+}
+
+// The first entry of a list array holding `count` texts that equals
+// `className` (letter case ignored), as the list writes it; nullptr when there
+// is none. Empty entries name no class and match nothing.
+inline const char* FindClassName(char* const* list, int count, const char* className) {
+  if (list == nullptr) return nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (IsClassName(list[i]) && EqualsNoCase(list[i], className)) return list[i];
+  }
+  return nullptr;
 }
 
 class ClassListGuard {
