@@ -68,7 +68,7 @@ int Drive(AssocRequest* request, const char* resultClass) {
   const CMPIObjectPath* source = request->objectPath;
   const char* sourceClass =
       source != nullptr && source->hdl != nullptr
-          ? halvet::instances::CharsOf(CMGetClassName(source, request->status))
+          ? halvet::instances::ClassNameOf(source, request->status)
           : nullptr;
   if (sourceClass == nullptr || sourceClass[0] == '\0') {
     return Fail(request, CMPI_RC_ERR_INVALID_CLASS, kNoSourceClass);

@@ -76,7 +76,7 @@ bool EndArray(AssocRequest* request, const char* className, bool sourceEnd,
 int RunPass(AssocRequest* request) {
   const CMPIObjectPath* source = request->objectPath;
   const char* nameSpace = source != nullptr && source->hdl != nullptr
-                              ? halvet::instances::CharsOf(CMGetNameSpace(source, request->status))
+                              ? halvet::instances::NameSpaceOf(source, request->status)
                               : nullptr;
   if (!IsClassName(nameSpace)) return kFailure;
 

@@ -60,7 +60,7 @@ int ServeInstanceOperation(AssocRequest* request) {
 bool FarEndWanted(const AssocRequest* request, const CMPIObjectPath* farPath, const char* endClass,
                   CMPIStatus* status) {
   if (EqualsNoCase(request->resultClass, endClass)) return true;
-  const char* farClass = halvet::instances::CharsOf(CMGetClassName(farPath, status));
+  const char* farClass = halvet::instances::ClassNameOf(farPath, status);
   if (farClass == nullptr) return false;
   return halvet::FindClassName(request->resultClassList, request->resultClassCount, farClass) !=
          nullptr;

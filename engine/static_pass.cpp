@@ -58,8 +58,8 @@ int HandleRow(AssocRequest* request, const AssociationEntry& entry, int row,
   CMPIObjectPath* left = ReferenceInSlot(request, 0);
   CMPIObjectPath* right = ReferenceInSlot(request, 1);
   if (left == nullptr || right == nullptr) return kNotThisRow;
-  const char* leftClass = halvet::instances::CharsOf(CMGetClassName(left, request->status));
-  const char* rightClass = halvet::instances::CharsOf(CMGetClassName(right, request->status));
+  const char* leftClass = halvet::instances::ClassNameOf(left, request->status);
+  const char* rightClass = halvet::instances::ClassNameOf(right, request->status);
   if (!IsClassName(leftClass) || !IsClassName(rightClass)) return kNotThisRow;
   if (CheckForClassList(leftClass, rightClass, request->recordIndex) != 0) return kNotThisRow;
   return request->isAssociationCall != 0 ? AssociationCalls(request) : InstanceCalls(request);
@@ -68,7 +68,7 @@ int HandleRow(AssocRequest* request, const AssociationEntry& entry, int row,
 int RunStaticPass(AssocRequest* request) {
   const CMPIObjectPath* source = request->objectPath;
   const char* nameSpace = source != nullptr && source->hdl != nullptr
-                              ? halvet::instances::CharsOf(CMGetNameSpace(source, request->status))
+                              ? halvet::instances::NameSpaceOf(source, request->status)
                               : nullptr;
   if (!IsClassName(nameSpace)) return kFailure;
   const AssociationEntry* entry = EntryAt(request->recordIndex);

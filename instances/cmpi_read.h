@@ -17,16 +17,17 @@ inline const char* CharsOf(const CMPIString* text) {
   return CMGetCharPtr(text);
 }
 
-// The class name of a path (read without status), or nullptr.
-inline const char* ClassNameOf(const CMPIObjectPath* path) {
+// The class name of a path, the broker's rc landing in `status` when one is
+// given; nullptr when the path, its handle or the name is missing.
+inline const char* ClassNameOf(const CMPIObjectPath* path, CMPIStatus* status = nullptr) {
   if (path == nullptr || path->hdl == nullptr) return nullptr;
-  return CharsOf(CMGetClassName(path, nullptr));
+  return CharsOf(CMGetClassName(path, status));
 }
 
-// The namespace of a path (read without status), or nullptr.
-inline const char* NameSpaceOf(const CMPIObjectPath* path) {
+// The namespace of a path, read as ClassNameOf reads the class name.
+inline const char* NameSpaceOf(const CMPIObjectPath* path, CMPIStatus* status = nullptr) {
   if (path == nullptr || path->hdl == nullptr) return nullptr;
-  return CharsOf(CMGetNameSpace(path, nullptr));
+  return CharsOf(CMGetNameSpace(path, status));
 }
 
 // The object path of an instance, the broker's rc landing in `status`;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using halvet::instances::CharsOf;
+using halvet::instances::ClassNameOf;
 using halvet::instances::kQuerySize;
 
 constexpr const char* kNameTooLong = "Association class name too long for the definition query";
@@ -48,7 +48,7 @@ class InstanceCall {
   bool Prepare() {
     const CMPIObjectPath* path = request_.objectPath;
     if (path == nullptr || path->hdl == nullptr) return false;
-    const char* className = CharsOf(CMGetClassName(path, &status_));
+    const char* className = ClassNameOf(path, &status_);
     if (status_.rc != CMPI_RC_OK || className == nullptr) return false;
     if (!halvet::instances::WriteDefinitionQuery(className, query_)) {
       return Refuse(kNameTooLong);

@@ -20,7 +20,7 @@
 
 namespace {
 
-using halvet::instances::CharsOf;
+using halvet::instances::ClassNameOf;
 using halvet::traversal::kQuerySize;
 
 constexpr const char kKeyMissing[] = "Key Property Missing";
@@ -93,7 +93,7 @@ class AssociationCall {
   CMPIStatus Run() {
     const CMPIObjectPath* path = request_.objectPath;
     if (ValidateRequest(path, &status_) != 0) return status_;
-    const char* className = CharsOf(CMGetClassName(path, &status_));
+    const char* className = ClassNameOf(path, &status_);
     if (className == nullptr || className[0] == '\0') return Failure(kNoClassName);
     request_.sourceClass = halvet::DuplicateText(className);
     if (request_.sourceClass == nullptr) return Failure(kNoMemory);

@@ -13,7 +13,7 @@
 
 namespace {
 
-using halvet::instances::CharsOf;
+using halvet::instances::NameSpaceOf;
 using halvet::instances::PathOf;
 
 constexpr int kFailure = -1;
@@ -53,7 +53,7 @@ int DeliverAssociation(AssocRequest* request, CMPIInstance* left, CMPIInstance* 
 
   const CMPIObjectPath* sourcePath = request->objectPath;
   if (sourcePath == nullptr || sourcePath->hdl == nullptr) return kFailure;
-  const char* nameSpace = CharsOf(CMGetNameSpace(sourcePath, request->status));
+  const char* nameSpace = NameSpaceOf(sourcePath, request->status);
   if (nameSpace == nullptr) return kFailure;
   halvet::Owned<CMPIInstance> instance(
       CreateCMPIInstance(request->broker, nameSpace, request->className, request->status));

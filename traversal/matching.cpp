@@ -23,7 +23,7 @@ namespace {
 
 using halvet::Contains;
 using halvet::Owned;
-using halvet::instances::CharsOf;
+using halvet::instances::NameSpaceOf;
 using halvet::instances::Failed;
 using halvet::traversal::FirstRightOccurrence;
 using halvet::ListEntry;
@@ -52,7 +52,7 @@ struct Matching {
 // The namespace text of the request's path, the broker's rc landing in the
 // request's status; nullptr when missing.
 const char* RequestNameSpace(AssocRequest* request) {
-  return CharsOf(CMGetNameSpace(request->objectPath, request->status));
+  return NameSpaceOf(request->objectPath, request->status);
 }
 
 bool InHierarchy(const AssocRequest* request, const char* nameSpace, const char* rowClass,
