@@ -449,6 +449,52 @@ TEST(HostShowStores, TellsMissingAndMalformedFilesApart) {
   EXPECT_NE(run.out.find("libipmi refuses the state file"), std::string::npos) << run.out;
 }
 
+// Names in the store are whatever bytes a client wrote: one that is not UTF-8
+// is shown as U+FFFD, in the text and in the JSON report alike.
+TEST(HostShowStores, ShowsNamesThatAreNotUtf8WithAReplacementCharacter) {
+  halvet::scenario::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string error;
+  ASSERT_TRUE(halvet::scenario::BuildDatabase(dir.File("store.db"), R"sql(
+    CREATE TABLE indication_filters (Name TEXT PRIMARY KEY NOT NULL, Value1 INTEGER NOT NULL DEFAULT 0,
+      Value2 INTEGER NOT NULL DEFAULT 0, Value3 INTEGER NOT NULL DEFAULT 0);
+    CREATE TABLE indication_subscriptions (HandlerName TEXT NOT NULL, FilterName TEXT NOT NULL,
+      Value1 INTEGER NOT NULL DEFAULT 0, Value2 INTEGER NOT NULL DEFAULT 0,
+      Value3 INTEGER NOT NULL DEFAULT 0, Enabled INTEGER NOT NULL DEFAULT 0,
+      PRIMARY KEY (HandlerName, FilterName));
+    INSERT INTO indication_filters
+      VALUES ('IndicationFilter:' || CAST(X'FF' AS TEXT) || 'temp', 1, 2, 3);
+    INSERT INTO indication_subscriptions
+      VALUES ('h1', 'IndicationFilter:' || CAST(X'FF' AS TEXT) || 'temp', 1, 2, 3, 1);
+  )sql",
+                                              &error))
+      << error;
+  const std::string replaced = "IndicationFilter:\xEF\xBF\xBDtemp";
+
+  HostRun text = RunHost({"show-stores", "--store", dir.File("store.db")});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  const std::vector<std::string> lines = text.OutLines();
+  ASSERT_GE(lines.size(), 5u) << text.out << text.err;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            (std::vector<std::string>{
+                "CIM-XML subscription store: " + dir.File("store.db"),
+                "  filters: 1",
+                "    Name=\"" + replaced + "\" Value1=1 Value2=2 Value3=3",
+                "  subscriptions: 1",
+                "    HandlerName=\"h1\" FilterName=\"" + replaced +
+                    "\" Value1=1 Value2=2 Value3=3 Enabled=1",
+            }));
+
+  HostRun json = RunHost({"--format", "json", "show-stores", "--store", dir.File("store.db")});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << json.out << json.err;
+  ASSERT_EQ(doc["store"]["filters"].size(), 1u) << json.out;
+  EXPECT_EQ(doc["store"]["filters"][0]["Name"], replaced);
+  ASSERT_EQ(doc["store"]["subscriptions"].size(), 1u) << json.out;
+  EXPECT_EQ(doc["store"]["subscriptions"][0]["FilterName"], replaced);
+}
+
 // ---- subscriptions: create, modify, delete, and what the stores hold ----------
 
 constexpr const char* kSubscriptionRepository = R"json({"classes": [

@@ -7,23 +7,19 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "database_option.h"
 #include "definition_check.h"
 #include "definition_reader.h"
 #include "exit_codes.h"
+#include "output.h"
 #include "registration.h"
 #include "repositories.h"
-#include "scenario/database.h"
 #include "scenario/temp_dir.h"
 
 namespace host {
 namespace {
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 
 // The database to read, open; a .sql text is built into `temp` first (the
 // built file then stands for the database, also for the ownership rule).
@@ -35,20 +31,14 @@ struct OpenedDatabase {
 std::optional<OpenedDatabase> OpenDatabase(const std::string& option,
                                            const halvet::scenario::TempDir& temp) {
   std::string path = option;
-  if (EndsWith(option, ".sql")) {
-    std::ifstream in(option, std::ios::binary);
-    if (!temp.ok() || !in.is_open()) {
-      std::cerr << "assoc-host: database " << option << ": cannot read the file\n";
-      return std::nullopt;
-    }
-    std::ostringstream sql;
-    sql << in.rdbuf();
-    path = temp.File("Association.db");
+  if (IsSqlText(option)) {
     std::string error;
-    if (!halvet::scenario::BuildDatabase(path, sql.str(), &error)) {
+    std::optional<std::string> built = BuildFromSqlText(option, temp, error);
+    if (!built) {
       std::cerr << "assoc-host: database " << option << ": " << error << '\n';
       return std::nullopt;
     }
+    path = *built;
   } else if (std::ifstream probe(option); !probe.is_open()) {
     // SQLite would report a missing file only at the first read.
     std::cerr << "assoc-host: database " << option << ": cannot read the file\n";
@@ -77,8 +67,7 @@ void PrintJson(const std::string& database, const FindingList& findings) {
                                {"className", f.className},
                                {"message", f.message}});
   }
-  // Texts from the database need not be UTF-8: replace what is not.
-  std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  std::cout << JsonText(doc, 2) << '\n';
 }
 
 }  // namespace

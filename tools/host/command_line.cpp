@@ -54,12 +54,6 @@ bool TakesPropertyList(Command c) {
                      Command::References, Command::Engine});
 }
 
-// The wbemcli option letters that take a value, and the commands that accept each.
-struct LetterOption {
-  std::string_view flag;
-  std::initializer_list<Command> commands;
-};
-
 bool ParseCimom(std::string_view text, CimomChoice& out) {
   if (text == "zor")
     out = CimomChoice::Zor;

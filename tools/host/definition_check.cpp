@@ -53,7 +53,8 @@ void CheckFixedFields(const DefinitionRow& row, RowFindings& out) {
   for (const auto& [column, text] : fields) {
     if (text.size() > kNameFieldChars) {
       out.Add(kWarning, std::string(column) + " has " + std::to_string(text.size()) +
-                            " characters; the row record keeps 255: shorten it");
+                            " characters; the row record keeps " +
+                            std::to_string(kNameFieldChars) + ": shorten it");
     }
   }
   if (row.nameSpace.empty()) {
@@ -81,10 +82,11 @@ void CheckProperties(const DefinitionRow& row, RowFindings& out) {
                         ": the provider refuses the row; leave out " +
                         std::to_string(count - kPropertySlots));
   } else if (count == kPropertySlots) {
-    out.Add(kWarning,
-            "15 properties: the exported engine refuses a definition of 15 or more "
-            "('Maximum property count reached'); the instance and association "
-            "interfaces take it");
+    out.Add(kWarning, std::to_string(kPropertySlots) +
+                          " properties: the exported engine refuses a definition of " +
+                          std::to_string(kPropertySlots) +
+                          " or more ('Maximum property count reached'); the instance and "
+                          "association interfaces take it");
   }
   if (count < 2) {
     out.Add(kError, "only " + std::to_string(count) +
@@ -111,9 +113,9 @@ void CheckProperties(const DefinitionRow& row, RowFindings& out) {
                           " has an empty name: the provider refuses the row; name it");
     } else if (name.size() > kPropertyNameChars) {
       out.Add(kError, "property " + std::to_string(i + 1) + " " + Excerpt(name) + " has " +
-                          std::to_string(name.size()) +
-                          " characters; a property slot holds 127, so the provider refuses the "
-                          "row: shorten it");
+                          std::to_string(name.size()) + " characters; a property slot holds " +
+                          std::to_string(kPropertyNameChars) +
+                          ", so the provider refuses the row: shorten it");
     }
   }
 }

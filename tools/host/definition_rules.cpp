@@ -17,17 +17,7 @@ constexpr std::array<std::string_view, 9> kInteropClasses{
     "CIM_IndicationFilter",          "CIM_RegisteredProfile",
     "CIM_ReferencedProfile"};
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsKnownTypeName(std::string_view name) {
   for (std::string_view known : kTypeNames) {

@@ -8,13 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "halvet/request.h"
+#include "provider/support/text.h"
+
 namespace host {
 
 // The request's property slots; a definition with more properties does not fit.
-inline constexpr int kPropertySlots = 15;
-// Fixed text fields of the shared records hold this many characters.
-inline constexpr std::size_t kNameFieldChars = 255;
-inline constexpr std::size_t kPropertyNameChars = 127;
+inline constexpr int kPropertySlots = HALVET_PROPERTY_SLOTS;
+// Fixed text fields of the shared records hold this many characters (their
+// size less the terminator).
+inline constexpr std::size_t kNameFieldChars = HALVET_NAME_SIZE - 1;
+inline constexpr std::size_t kPropertyNameChars = HALVET_PROPERTY_NAME_SIZE - 1;
 // The class-list splitter reads this many characters of an entry.
 inline constexpr std::size_t kClassListChars = 2047;
 // A static source's column names must be shorter than this.
@@ -37,7 +41,8 @@ std::string_view NamespaceOfClass(std::string_view className);
 // spaces and tabs removed; trailing blanks stay. Reads at most kClassListChars.
 std::vector<std::string> SplitClassList(std::string_view entry);
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
+// Names compare as the provider compares them: ignoring ASCII letter case.
+using halvet::EqualsNoCase;
 
 }  // namespace host
 

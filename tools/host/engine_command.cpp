@@ -6,6 +6,7 @@
 
 #include "engine_request.h"
 #include "exit_codes.h"
+#include "output.h"
 #include "testcimom/model.h"
 
 namespace host {
@@ -72,7 +73,7 @@ void PrintJson(const Invocation& inv, const EngineOutcome& outcome) {
   doc["done"] = recorded["done"];
   doc["items"] = recorded["items"];
   doc["violations"] = recorded["violations"];
-  std::cout << doc.dump(2) << '\n';
+  std::cout << JsonText(doc, 2) << '\n';
 }
 
 }  // namespace

@@ -76,13 +76,6 @@ const char* OrNull(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::optional<EngineOperation> EngineOperationFromWord(std::string_view word) {
-  for (const OperationWord& entry : kOperationWords) {
-    if (entry.word == word) return entry.operation;
-  }
-  return std::nullopt;
-}
-
 const char* EngineOperationWord(EngineOperation operation) {
   for (const OperationWord& entry : kOperationWords) {
     if (entry.operation == operation) return entry.word.data();

@@ -31,8 +31,7 @@ enum class EngineOperation {
   EnumInstances,      // ei
   GetInstance,        // gi
 };
-// The operation of a host command word (ain, ai, rin, ri, ein, ei, gi).
-std::optional<EngineOperation> EngineOperationFromWord(std::string_view word);
+// The host command word of an operation (ain, ai, rin, ri, ein, ei, gi).
 const char* EngineOperationWord(EngineOperation operation);
 bool IsInstanceOperation(EngineOperation operation);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exit_codes.h"
+#include "output.h"
 #include "reports.h"
 
 namespace host {
@@ -111,7 +112,7 @@ int ReportInfo(const Invocation& inv, const std::string& library,
     doc["cimomClient"] = client;
     if (kind != nullptr) doc["g_interface"] = *kind;
     doc["clientLibraryOpen"] = handle != nullptr && *handle != nullptr;
-    std::cout << doc.dump(2) << '\n';
+    std::cout << JsonText(doc, 2) << '\n';
     return kExitOk;
   }
   std::cout << "library: " << library << '\n';

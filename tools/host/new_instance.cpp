@@ -28,9 +28,6 @@ constexpr std::array<SchemaType, 6> kSchemaTypes{{
     {"CIM_IndicationSubscription", "SubscriptionDuration", CMPI_uint64},
 }};
 
-bool IsUnsigned(CMPIType t) { return (t & CMPI_SINT) == CMPI_UINT; }
-bool IsSigned(CMPIType t) { return (t & CMPI_SINT) == CMPI_SINT; }
-
 // Width in bits of an integer type code (uint8/sint8 -> 8 ... 64).
 int IntegerBits(CMPIType t) { return 8 << ((t >> 4) & 3); }
 
@@ -58,7 +55,9 @@ bool ReadReal(const std::string& text, double& out) {
   return errno == 0 && end != nullptr && *end == '\0';
 }
 
-bool ConvertScalar(const ValueText& v, CMPIType type, Value& out, std::string& error) {
+}  // namespace
+
+bool ConvertValue(const ValueText& v, CMPIType type, Value& out, std::string& error) {
   const std::string& t = v.text;
   if (type == CMPI_string || type == CMPI_chars) {
     out = Value::String(t);
@@ -75,7 +74,7 @@ bool ConvertScalar(const ValueText& v, CMPIType type, Value& out, std::string& e
     }
     return true;
   }
-  if (type == CMPI_char16 || IsUnsigned(type)) {
+  if (type == CMPI_char16 || testcimom::IsUnsignedInteger(type)) {
     std::uint64_t n = 0;
     const int bits = type == CMPI_char16 ? 16 : IntegerBits(type);
     const std::uint64_t max =
@@ -87,7 +86,7 @@ bool ConvertScalar(const ValueText& v, CMPIType type, Value& out, std::string& e
     out = Value::Unsigned(type, n);
     return true;
   }
-  if (IsSigned(type)) {
+  if (testcimom::IsSignedInteger(type)) {
     std::int64_t n = 0;
     const int bits = IntegerBits(type);
     const std::int64_t max =
@@ -131,6 +130,8 @@ bool ConvertScalar(const ValueText& v, CMPIType type, Value& out, std::string& e
   return false;
 }
 
+namespace {
+
 // The type a stored instance gives the property, when it has it.
 std::optional<CMPIType> TypeIn(const testcimom::Instance& instance, std::string_view property) {
   const Value* v = instance.Get(property);
@@ -161,17 +162,7 @@ std::optional<CMPIType> KnownType(const testcimom::ObjectManager& om, const test
   return std::nullopt;
 }
 
-bool LooksLikeInteger(const std::string& t) {
-  std::int64_t s = 0;
-  std::uint64_t u = 0;
-  return ReadUnsigned(t, u) || ReadSigned(t, s);
-}
-
 }  // namespace
-
-bool ConvertValue(const ValueText& text, CMPIType type, Value& out, std::string& error) {
-  return ConvertScalar(text, type, out, error);
-}
 
 Value InferValue(const ValueText& v) {
   if (v.quoted) {
@@ -183,13 +174,8 @@ Value InferValue(const ValueText& v) {
   }
   if (testcimom::SameName(v.text, "true")) return Value::Boolean(true);
   if (testcimom::SameName(v.text, "false")) return Value::Boolean(false);
-  if (LooksLikeInteger(v.text)) {
-    std::uint64_t u = 0;
-    if (ReadUnsigned(v.text, u)) return Value::Uint64(u);
-    std::int64_t s = 0;
-    ReadSigned(v.text, s);
-    return Value::Sint64(s);
-  }
+  if (std::uint64_t u = 0; ReadUnsigned(v.text, u)) return Value::Uint64(u);
+  if (std::int64_t s = 0; ReadSigned(v.text, s)) return Value::Sint64(s);
   double d = 0;
   if (ReadReal(v.text, d)) return Value::Real(CMPI_real64, d);
   std::optional<testcimom::Path> path = testcimom::ParsePathText(v.text);

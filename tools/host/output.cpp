@@ -2,7 +2,6 @@
 #include "output.h"
 
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include "exit_codes.h"
 #include "testcimom/model.h"
@@ -30,6 +29,10 @@ int ExitFor(const halvet::scenario::CallResult& r) {
 
 }  // namespace
 
+std::string JsonText(const nlohmann::ordered_json& doc, int indent) {
+  return doc.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 std::string StatusLine(CMPIrc rc, const std::optional<std::string>& message) {
   std::string text = message ? *message : std::string("(no message)");
   // Some of the provider's messages end in a line break; the status line ends
@@ -53,7 +56,7 @@ int ReportCall(const Invocation& inv, const halvet::scenario::CallResult& r) {
     doc["done"] = recorded["done"];
     doc["items"] = recorded["items"];
     doc["violations"] = recorded["violations"];
-    std::cout << doc.dump(2) << '\n';
+    std::cout << JsonText(doc, 2) << '\n';
   } else {
     for (const Delivered& item : r.result.items) PrintItemText(item, inv.options.propertyPerLine);
     for (const std::string& v : r.result.violations) {

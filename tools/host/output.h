@@ -3,6 +3,7 @@
 #ifndef HALVET_TOOLS_HOST_OUTPUT_H
 #define HALVET_TOOLS_HOST_OUTPUT_H
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,12 @@
 #include "scenario/provider_session.h"
 
 namespace host {
+
+// `doc` as JSON text, indented by `indent` blanks (-1: on one line). Texts from
+// the database, the stores and the provider need not be UTF-8: a byte that is
+// not is written as U+FFFD, where the strict default would throw. Every JSON
+// text the host prints goes through here.
+std::string JsonText(const nlohmann::ordered_json& doc, int indent = -1);
 
 // "CMPI rc N: message" (or "CMPI rc N: (no message)"), without the line
 // breaks and blanks some messages end in (JSON output keeps them).

@@ -58,10 +58,11 @@ void CheckPluginRecords(const std::vector<PluginRecord>& records,
       add(kWarning, "no association row defines this class: the record is never used");
     }
     if (r.library.size() > kNameFieldChars || r.symbol.size() > kNameFieldChars) {
-      whyNot[i] = "a name longer than 255 characters is cut";
+      const std::string limit = std::to_string(kNameFieldChars);
+      whyNot[i] = "a name longer than " + limit + " characters is cut";
       add(kError, std::string(r.library.size() > kNameFieldChars ? "Library" : "Symbol") +
-                      " is longer than 255 characters: the provider keeps 255 and looks for "
-                      "another name; shorten it");
+                      " is longer than " + limit + " characters: the provider keeps " + limit +
+                      " and looks for another name; shorten it");
       continue;
     }
     if (r.library.empty()) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exit_codes.h"
+#include "output.h"
 #include "plugin_files.h"
 #include "halvet/plugins.h"
 #include "reports.h"
@@ -181,7 +182,7 @@ int ReportPlugins(const Invocation& inv, halvet::scenario::ProviderSession& sess
                                 {"whyNot", r.whyNot.empty() ? nlohmann::ordered_json()
                                                             : nlohmann::ordered_json(r.whyNot)}});
     }
-    std::cout << doc.dump(2) << '\n';
+    std::cout << JsonText(doc, 2) << '\n';
     return kExitOk;
   }
   std::cout << "plugin table: " << state << '\n';

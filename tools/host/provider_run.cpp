@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 
+#include "database_file.h"
+#include "database_option.h"
 #include "exit_codes.h"
 #include "scenario/build_paths.h"
-#include "scenario/database.h"
 #include "scenario/fixed_paths.h"
 #include "scenario/isolated.h"
 #include "scenario/temp_dir.h"
@@ -32,10 +32,6 @@ using halvet::scenario::IsolatedResult;
 struct SetupError {
   std::string message;
 };
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 
 // The directories the private namespace covers with a tmpfs: the directory of
 // each fixed path, or its nearest existing ancestor. Entries directly in them
@@ -58,42 +54,27 @@ bool DirectlyInCoveredDirectory(const fs::path& file) {
   return CoveredDirectories().count(fs::weakly_canonical(file.parent_path(), ec)) != 0;
 }
 
-// Reads a whole text file; false when it cannot be opened.
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
 // The association database to bind at /tmp/Association.db: the SQLite file
 // as given, or a temporary one built from a .sql text.
 std::string PrepareDatabase(const std::string& option, const halvet::scenario::TempDir& temp) {
-  if (!EndsWith(option, ".sql")) {
-    struct stat info {};
-    if (::stat(option.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      throw SetupError{"database " + option + ": no such regular file"};
-    }
-    // The helper library treats a file it must not trust as no database at
-    // all; say so, since the run would otherwise quietly find nothing.
-    if ((info.st_uid != 0 && info.st_uid != ::geteuid()) ||
-        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-      std::cerr << "assoc-host: warning: database " << option
-                << " is owned by another user or writable by group or others; the helper library "
-                   "will not read it\n";
-    }
-    return fs::absolute(option).string();
+  if (IsSqlText(option)) {
+    std::string error;
+    std::optional<std::string> built = BuildFromSqlText(option, temp, error);
+    if (!built) throw SetupError{"database " + option + ": " + error};
+    return *built;
   }
-  std::string sql;
-  if (!ReadText(option, sql)) throw SetupError{"database " + option + ": cannot read the file"};
-  std::string built = temp.File("Association.db");
-  std::string error;
-  if (!halvet::scenario::BuildDatabase(built, sql, &error)) {
-    throw SetupError{"database " + option + ": " + error};
+  struct stat info {};
+  if (::stat(option.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw SetupError{"database " + option + ": no such regular file"};
   }
-  return built;
+  // The helper library treats a file it must not trust as no database at
+  // all; say so, since the run would otherwise quietly find nothing.
+  if (!providerhelper::IsTrustedFile(option.c_str())) {
+    std::cerr << "assoc-host: warning: database " << option
+              << " is owned by another user or writable by group or others; the helper library "
+                 "will not read it\n";
+  }
+  return fs::absolute(option).string();
 }
 
 // PH_SUBSCRIPTION_STORE for the helper library: --store, else the variable

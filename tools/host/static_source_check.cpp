@@ -24,8 +24,8 @@ void CheckStaticRow(const DefinitionRow& row, const StaticRow& stored,
     if (text.size() > kNameFieldChars) {
       out.AddStatic(kError, stored.rowid,
                     "column " + column + " has " + std::to_string(text.size()) +
-                        " characters; the provider reads 255, so the path is cut and the row "
-                        "skipped; shorten the path");
+                        " characters; the provider reads " + std::to_string(kNameFieldChars) +
+                        ", so the path is cut and the row skipped; shorten the path");
       return;
     }
     if (eq == std::string::npos) {
@@ -119,7 +119,8 @@ void CheckStaticSource(sqlite3* db, const DefinitionRow& row, RowFindings& out) 
   }
   if (columns.size() > static_cast<std::size_t>(kPropertySlots)) {
     out.Add(kWarning, "static source " + Quote(source) + " has " + std::to_string(columns.size()) +
-                          " columns; the provider reads the first 15 and ignores the rest");
+                          " columns; the provider reads the first " +
+                          std::to_string(kPropertySlots) + " and ignores the rest");
   }
   if (row.propertyNames.parsed && columns.size() != properties) {
     out.Add(kWarning, "static source " + Quote(source) + " has " + std::to_string(columns.size()) +

@@ -14,6 +14,7 @@
 
 #include "build_paths.h"
 #include "exit_codes.h"
+#include "output.h"
 #include "platform/ipmi/include/ipmi.h"
 #include "reports.h"
 
@@ -60,7 +61,9 @@ bool ReadTable(sqlite3* db, const char* sql, std::vector<Json>& rows, std::strin
       } else if (sqlite3_column_type(stmt.get(), c) == SQLITE_NULL) {
         row[name] = nullptr;
       } else {
-        row[name] = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), c));
+        // NULL here means SQLite ran out of memory converting the value.
+        const unsigned char* text = sqlite3_column_text(stmt.get(), c);
+        row[name] = text != nullptr ? reinterpret_cast<const char*>(text) : "";
       }
     }
     rows.push_back(std::move(row));
@@ -230,15 +233,17 @@ void PrintStore(const Json& store) {
   }
   std::cout << "  filters: " << store["filters"].size() << '\n';
   for (const Json& f : store["filters"]) {
-    std::cout << "    Name=" << f["Name"].dump() << " Value1=" << f["Value1"].dump()
-              << " Value2=" << f["Value2"].dump() << " Value3=" << f["Value3"].dump() << '\n';
+    std::cout << "    Name=" << JsonText(f["Name"]) << " Value1=" << JsonText(f["Value1"])
+              << " Value2=" << JsonText(f["Value2"]) << " Value3=" << JsonText(f["Value3"])
+              << '\n';
   }
   std::cout << "  subscriptions: " << store["subscriptions"].size() << '\n';
   for (const Json& s : store["subscriptions"]) {
-    std::cout << "    HandlerName=" << s["HandlerName"].dump()
-              << " FilterName=" << s["FilterName"].dump() << " Value1=" << s["Value1"].dump()
-              << " Value2=" << s["Value2"].dump() << " Value3=" << s["Value3"].dump()
-              << " Enabled=" << s["Enabled"].dump() << '\n';
+    std::cout << "    HandlerName=" << JsonText(s["HandlerName"])
+              << " FilterName=" << JsonText(s["FilterName"])
+              << " Value1=" << JsonText(s["Value1"]) << " Value2=" << JsonText(s["Value2"])
+              << " Value3=" << JsonText(s["Value3"]) << " Enabled=" << JsonText(s["Enabled"])
+              << '\n';
   }
 }
 
@@ -282,7 +287,7 @@ int ReportStores(const Invocation& inv) {
     Json doc;
     doc["store"] = store;
     doc["ipmi"] = ipmi;
-    std::cout << doc.dump(2) << '\n';
+    std::cout << JsonText(doc, 2) << '\n';
   } else {
     PrintStore(store);
     PrintIpmi(ipmi);

@@ -55,7 +55,9 @@ std::string RecordedResult::ToJson(int indent) const {
   }
   out["items"] = std::move(list);
   out["violations"] = violations;
-  return out.dump(indent);
+  // Texts a provider delivers need not be UTF-8: a byte that is not becomes
+  // U+FFFD rather than an exception out of a rendering.
+  return out.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace testcimom
