@@ -5,7 +5,6 @@
 // reporting nothing but the engine's own error pairs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "scenario/fault_points.h"
 
 namespace engine_test {
 namespace {
@@ -39,17 +39,6 @@ const std::set<std::pair<int, std::string>> kAllowedPairs = {
     {CMPI_RC_ERR_FAILED, "(none)"},
     {CMPI_RC_ERR_INVALID_CLASS, "Left Class Not Found"},
 };
-
-// True when `part` is `whole` with some items left out, order kept.
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  std::size_t at = 0;
-  for (const std::string& item : part) {
-    while (at < whole.size() && whole[at] != item) ++at;
-    if (at == whole.size()) return false;
-    ++at;
-  }
-  return true;
-}
 
 struct Scenario {
   const char* name;
@@ -85,11 +74,7 @@ Run RunOnce(Scene& scene, const Scenario& s, const testcimom::Fault* fault) {
   options.afterRun = [&](testcimom::Request& call, host::EngineRequest&) {
     run.upCalls = call.Manager().UpCalls();
     run.faultsHit = call.Manager().FaultsHit();
-    std::vector<std::pair<std::uint64_t, std::string>> counted;
-    for (const auto& [name, count] : call.Manager().CallCounts()) counted.emplace_back(count, name);
-    std::stable_sort(counted.begin(), counted.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [count, name] : counted) run.names.push_back(name);
+    run.names = sc::NamesByCount(call.Manager().CallCounts());
     call.Manager().ClearFaults();
   };
   if (entry != nullptr) {
@@ -145,7 +130,7 @@ int Sweep(Scene& scene, const Scenario& s) {
     const std::pair<int, std::string> pair{o.errorCode, o.errorMessage.value_or("(none)")};
     scene.out.Check(o.rc == 0 || o.rc == -1 || s.moreAnswers.count(o.rc) == 1,
                     where + ": rc " + std::to_string(o.rc));
-    scene.out.Check(IsSubsequence(items, expected),
+    scene.out.Check(sc::IsSubsequence(items, expected),
                     where + ": delivered " + Join(items) + " beyond " + Join(expected));
     scene.out.Check(kAllowedPairs.count(pair) == 1,
                     where + ": error pair " + std::to_string(pair.first) + " " + pair.second);
@@ -171,24 +156,6 @@ int Sweep(Scene& scene, const Scenario& s) {
     scene.out.Line(line);
   }
   return 0;
-}
-
-Definition SweepDefinition() {
-  Definition d;
-  d.propertyNames = R"(["Antecedent", "Dependent", "Label", "Since", "Levels"])";
-  d.propertyTypes = R"(["REF", "REF", "string", "dateTime", "uint16A"])";
-  d.dynamicLeft = R"(["CIM_Fan;CIM_PowerSupply"])";
-  d.dynamicRight = R"(["CIM_Sensor"])";
-  d.staticLeft = R"(["CIM_Fan"])";
-  d.staticRight = R"(["CIM_Sensor"])";
-  d.staticSource = "fan_sensor_rows";
-  return d;
-}
-
-StaticRow SweepRow(std::string_view fan, std::string_view sensor) {
-  return {RefText("Antecedent", "root/cimv2:CIM_Fan.DeviceID=\"" + std::string(fan) + "\""),
-          RefText("Dependent", "root/cimv2:CIM_Sensor.DeviceID=\"" + std::string(sensor) + "\""),
-          std::string("stored"), std::string("20240131120000.000000+000"), std::string("1,2")};
 }
 
 const std::string kSweepSql =

@@ -103,6 +103,24 @@ std::string RefText(std::string_view name, std::string_view path) {
   return std::string(name) + "=" + std::string(path);
 }
 
+Definition SweepDefinition() {
+  Definition d;
+  d.propertyNames = R"(["Antecedent", "Dependent", "Label", "Since", "Levels"])";
+  d.propertyTypes = R"(["REF", "REF", "string", "dateTime", "uint16A"])";
+  d.dynamicLeft = R"(["CIM_Fan;CIM_PowerSupply"])";
+  d.dynamicRight = R"(["CIM_Sensor"])";
+  d.staticLeft = R"(["CIM_Fan"])";
+  d.staticRight = R"(["CIM_Sensor"])";
+  d.staticSource = "fan_sensor_rows";
+  return d;
+}
+
+StaticRow SweepRow(std::string_view fan, std::string_view sensor) {
+  return {RefText("Antecedent", "root/cimv2:CIM_Fan.DeviceID=\"" + std::string(fan) + "\""),
+          RefText("Dependent", "root/cimv2:CIM_Sensor.DeviceID=\"" + std::string(sensor) + "\""),
+          std::string("stored"), std::string("20240131120000.000000+000"), std::string("1,2")};
+}
+
 sc::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
                                    const std::function<int(Scene&)>& body) {
   const std::string database =

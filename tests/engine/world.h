@@ -39,13 +39,9 @@ extern const std::string_view kRepository;
 // Paths of the instances.
 inline constexpr const char kFan1[] = R"(root/cimv2:CIM_Fan.DeviceID="fan1")";
 inline constexpr const char kFan2[] = R"(root/cimv2:CIM_Fan.DeviceID="fan2")";
-inline constexpr const char kFast1[] = R"(root/cimv2:Halvet_FastFan.DeviceID="fast1")";
 inline constexpr const char kSensor1[] = R"(root/cimv2:CIM_Sensor.DeviceID="sensor1")";
 inline constexpr const char kSensor2[] = R"(root/cimv2:CIM_Sensor.DeviceID="sensor2")";
-inline constexpr const char kPsu1[] = R"(root/cimv2:CIM_PowerSupply.DeviceID="psu1")";
-inline constexpr const char kChassis1[] = R"(root/cimv2:CIM_Chassis.Tag="chassis1")";
 inline constexpr const char kProfile1[] = R"(root/interop:CIM_RegisteredProfile.InstanceID="p1")";
-inline constexpr const char kProfile2[] = R"(root/interop:CIM_RegisteredProfile.InstanceID="p2")";
 
 // The path of a Halvet_FanSensor instance with the two references.
 std::string FanSensorPath(std::string_view fan, std::string_view sensor);
@@ -79,6 +75,15 @@ std::string StaticTableSql(std::string_view table, std::string_view className,
                            const std::vector<StaticRow>& rows);
 // The text of a reference column: "<name>=<path>".
 std::string RefText(std::string_view name, std::string_view path);
+
+// The definition the fault sweeps run over: Halvet_FanSensor with the extra
+// properties Label (string), Since (dateTime) and Levels (uint16A), dynamic
+// pairing of CIM_Fan or CIM_PowerSupply with CIM_Sensor, and static rows of
+// CIM_Fan with CIM_Sensor in table "fan_sensor_rows".
+Definition SweepDefinition();
+// A row of "fan_sensor_rows" pairing fan `fan` with sensor `sensor`: its
+// Antecedent and Dependent, Label "stored", a fixed Since and Levels "1,2".
+StaticRow SweepRow(std::string_view fan, std::string_view sensor);
 
 // Which object manager the provider finds.
 using Cimom = halvet::scenario::ObjectManagerKind;

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "allocation_faults.h"
@@ -24,33 +25,15 @@ namespace faults_test {
 namespace {
 
 using engine_test::Cimom;
-using engine_test::Definition;
 using engine_test::FanSensorPath;
 using engine_test::kFan1;
 using engine_test::kSensor1;
+using engine_test::SweepDefinition;
+using engine_test::SweepRow;
 using host::EngineOperation;
 using sc::TestPlugin;
 
 // ---- fixture ---------------------------------------------------------------
-
-Definition SweepDefinition() {
-  Definition d;
-  d.propertyNames = R"(["Antecedent", "Dependent", "Label", "Since", "Levels"])";
-  d.propertyTypes = R"(["REF", "REF", "string", "dateTime", "uint16A"])";
-  d.dynamicLeft = R"(["CIM_Fan;CIM_PowerSupply"])";
-  d.dynamicRight = R"(["CIM_Sensor"])";
-  d.staticLeft = R"(["CIM_Fan"])";
-  d.staticRight = R"(["CIM_Sensor"])";
-  d.staticSource = "fan_sensor_rows";
-  return d;
-}
-
-engine_test::StaticRow SweepRow(std::string_view fan, std::string_view sensor) {
-  using engine_test::RefText;
-  return {RefText("Antecedent", "root/cimv2:CIM_Fan.DeviceID=\"" + std::string(fan) + "\""),
-          RefText("Dependent", "root/cimv2:CIM_Sensor.DeviceID=\"" + std::string(sensor) + "\""),
-          std::string("stored"), std::string("20240131120000.000000+000"), std::string("1,2")};
-}
 
 const std::string kSweepSql =
     engine_test::DefinitionSql(SweepDefinition()) +
@@ -68,43 +51,38 @@ bool ReportedFailure(const Observation& o, int rc, const std::set<std::string>& 
   return o.rc == rc && messages.count(o.message) == 1;
 }
 
+// Allocation failures of an MI operation: each run ends as without the fault
+// or fails with rc 1 and one of `messages`; any other run is judged
+// `complaint`.
+Judge ReportedAllocation(std::set<std::string> messages, std::string complaint) {
+  return [messages = std::move(messages), complaint = std::move(complaint)](
+             const Observation& base, const Observation& o, const std::string&) -> std::string {
+    if (SameAsBaseline(base, o)) return "";
+    if (ReportedFailure(o, CMPI_RC_ERR_FAILED, messages)) return "";
+    return complaint;
+  };
+}
+
 // Allocation failures of the instance enumerations: the class lists of a
 // pairing rule cannot be split.
 Judge EnumerationAllocation() {
-  return [](const Observation& base, const Observation& o, const std::string&) -> std::string {
-    if (SameAsBaseline(base, o)) return "";
-    if (ReportedFailure(o, CMPI_RC_ERR_FAILED,
-                        {"GetIndexedClassCount failed for left class list",
-                         "GetIndexedClassCount failed for right class list"})) {
-      return "";
-    }
-    return "not a reported split failure";
-  };
+  return ReportedAllocation({"GetIndexedClassCount failed for left class list",
+                             "GetIndexedClassCount failed for right class list"},
+                            "not a reported split failure");
 }
 
 // Allocation failures of the association operations: the copy of the source
 // class name, or a far-end class list that cannot be split.
 Judge AssociationAllocation() {
-  return [](const Observation& base, const Observation& o, const std::string&) -> std::string {
-    if (SameAsBaseline(base, o)) return "";
-    if (ReportedFailure(o, CMPI_RC_ERR_FAILED,
-                        {"Out of memory copying the source class name",
-                         "Out of memory reading the far-end class list"})) {
-      return "";
-    }
-    return "an allocation failure must reach the client as rc 1 with its text";
-  };
+  return ReportedAllocation({"Out of memory copying the source class name",
+                             "Out of memory reading the far-end class list"},
+                            "an allocation failure must reach the client as rc 1 with its text");
 }
 
 // GetInstance resolution splits the class lists of each pairing rule.
 Judge GetInstanceAllocation() {
-  return [](const Observation& base, const Observation& o, const std::string&) -> std::string {
-    if (SameAsBaseline(base, o)) return "";
-    if (ReportedFailure(o, CMPI_RC_ERR_FAILED, {"Out of memory reading the pairing rules"})) {
-      return "";
-    }
-    return "an allocation failure must reach the client as rc 1 with its text";
-  };
+  return ReportedAllocation({"Out of memory reading the pairing rules"},
+                            "an allocation failure must reach the client as rc 1 with its text");
 }
 
 // Operations that allocate nothing of their own, or make no up-call: the
@@ -220,18 +198,9 @@ Observation Factories(Scene& scene, const Injection& injection) {
   scene.session.InstanceCleanup(true);
   scene.session.AssociationCleanup(true);
   Observation o;
-  scene.om.ClearFaults();
-  scene.om.ResetCounters();
-  if (injection.broker) scene.om.InjectFault(*injection.broker);
-  ArmAllocationFault(injection.allocation);
+  Arm(scene.om, injection);
   CMPIInstanceMI* mi = scene.session.CreateInstanceMI();
-  o.upCalls = scene.om.UpCalls();
-  o.faultsHit = scene.om.FaultsHit();
-  o.callCounts = scene.om.CallCounts();
-  o.allocations = AllocationCalls();
-  o.allocationHit = AllocationFaultHit();
-  scene.om.ClearFaults();
-  ArmAllocationFault(0);
+  Disarm(scene.om, o);
   const bool loaded = *plugins != nullptr;
   scene.session.CreateAssociationMI();
   Observation after;
@@ -279,18 +248,9 @@ Observation GlobalStructure(Scene& scene, const Injection& injection) {
   Observation o;
   testcimom::Request request(scene.om);
   request.SetInvocationFlags(kCallFlags);
-  scene.om.ClearFaults();
-  scene.om.ResetCounters();
-  if (injection.broker) scene.om.InjectFault(*injection.broker);
-  ArmAllocationFault(injection.allocation);
+  Arm(scene.om, injection);
   o.rc = build(table);
-  o.upCalls = scene.om.UpCalls();
-  o.faultsHit = scene.om.FaultsHit();
-  o.callCounts = scene.om.CallCounts();
-  o.allocations = AllocationCalls();
-  o.allocationHit = AllocationFaultHit();
-  scene.om.ClearFaults();
-  ArmAllocationFault(0);
+  Disarm(scene.om, o);
   o.called = true;
   o.closed = true;
   o.flagsAfter = request.ContextEntry("CMPIInvocationFlags");

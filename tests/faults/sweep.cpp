@@ -1,13 +1,10 @@
 // The sweep machinery shared by the fault suites' operations.
 #include "sweep.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "allocation_faults.h"
+#include "scenario/fault_points.h"
 
 namespace faults_test {
-namespace {
 
 void Arm(testcimom::ObjectManager& om, const Injection& injection) {
   om.ClearFaults();
@@ -26,13 +23,10 @@ void Disarm(testcimom::ObjectManager& om, Observation& observation) {
   ArmAllocationFault(0);
 }
 
-std::string FlagsText(const std::optional<testcimom::Value>& flags) {
-  return flags ? testcimom::ToText(*flags) : std::string("absent");
-}
+namespace {
 
-bool FlagsAre(const std::optional<testcimom::Value>& flags, CMPIUint32 wanted) {
-  return flags && flags->type == CMPI_uint32 && !flags->null && flags->u == wanted;
-}
+using sc::FlagsAre;
+using sc::FlagsText;
 
 // The rules every run keeps, whatever failed.
 void CheckCommon(sc::Output& out, const std::string& where, const Observation& baseline,
@@ -40,7 +34,7 @@ void CheckCommon(sc::Output& out, const std::string& where, const Observation& b
   out.Check(faulted.called, where + ": call made (" + faulted.setupError + ")");
   out.CheckEqual(where + ": result rules", sc::JoinItems(faulted.resultViolations), "");
   out.Check(faulted.doneCount <= 1, where + ": result closed more than once");
-  out.Check(IsSubsequence(faulted.items, baseline.items),
+  out.Check(sc::IsSubsequence(faulted.items, baseline.items),
             where + ": delivered " + sc::JoinItems(faulted.items) + " beyond " +
                 sc::JoinItems(baseline.items));
   out.Check(faulted.farEndEmpty, where + ": far-end class list left allocated");
@@ -141,14 +135,6 @@ void Record(const host::EngineOutcome& outcome, Observation& observation) {
   observation.flagsAfter = outcome.invocationFlags;
 }
 
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  std::size_t at = 0;
-  for (const std::string& item : whole) {
-    if (at < part.size() && part[at] == item) ++at;
-  }
-  return at == part.size();
-}
-
 bool SameAsBaseline(const Observation& baseline, const Observation& faulted) {
   return faulted.rc == baseline.rc && faulted.message == baseline.message &&
          faulted.errorCode == baseline.errorCode && faulted.errorMessage == baseline.errorMessage &&
@@ -164,17 +150,14 @@ std::uint64_t SweepBroker(Scene& scene, const std::string& name, const Operation
 
   // The names of the fault-free run's calls, the most frequent first: the
   // n-th call of a run is found by trying them in turn.
-  std::vector<std::pair<std::string, std::uint64_t>> byCount(baseline.callCounts.begin(),
-                                                             baseline.callCounts.end());
-  std::stable_sort(byCount.begin(), byCount.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  const std::vector<std::string> names = sc::NamesByCount(baseline.callCounts);
 
   std::map<std::string, std::map<std::string, int>> seen;
   std::uint64_t points = 0;
   for (std::uint64_t n = 1; n <= baseline.upCalls; ++n) {
     std::string failing;
     Observation faulted;
-    for (const auto& [callName, count] : byCount) {
+    for (const std::string& callName : names) {
       testcimom::Fault fault;
       fault.atCall = n;
       fault.function = callName;

@@ -69,6 +69,13 @@ struct Observation {
 // One operation, run once with the injection armed around the provider call.
 using Operation = std::function<Observation(Scene&, const Injection&)>;
 
+// Arms `injection` on `om` and the allocation hook, with the counters of both
+// reset, for a provider call about to be made.
+void Arm(testcimom::ObjectManager& om, const Injection& injection);
+// Records into `observation` what the counters of `om` and the allocation
+// hook saw since Arm, then clears the faults of both.
+void Disarm(testcimom::ObjectManager& om, Observation& observation);
+
 // Arming and reading around an MI call: options that inject before the MI
 // function and record into `observation` right after it.
 sc::CallOptions ArmedOptions(const Injection& injection, Observation& observation);
@@ -86,11 +93,6 @@ void Record(const host::EngineOutcome& outcome, Observation& observation);
 using Judge = std::function<std::string(const Observation& baseline, const Observation& faulted,
                                         const std::string& failing)>;
 
-struct SweepCounts {
-  std::uint64_t brokerPoints = 0;
-  std::uint64_t allocationPoints = 0;
-};
-
 // Runs the fault-free run and then every broker up-call failed once in turn;
 // reports the failure points and the outcomes by failing call. `requireItems`:
 // the fault-free run must deliver something.
@@ -100,8 +102,6 @@ std::uint64_t SweepBroker(Scene& scene, const std::string& name, const Operation
 std::uint64_t SweepAllocations(Scene& scene, const std::string& name, const Operation& operation,
                                const Judge& judge, bool requireItems);
 
-// True when `part` is `whole` with items left out, order kept.
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole);
 // True when the run ended exactly as the fault-free one.
 bool SameAsBaseline(const Observation& baseline, const Observation& faulted);
 

@@ -27,12 +27,21 @@ bool BuildSound(const std::string& path) {
 
 struct FileCase {
   std::string name;
-  // Makes the file in `dir`; nullopt: no file at all.
+  // Makes the file in `dir` and returns its path; nullopt when it could not
+  // be made (or, for the case with `noFile`, by design).
   std::function<std::optional<std::string>(const sc::TempDir& dir)> make;
   Answers expected = NoDatabaseAnswers();
   Soundness sound = Soundness::kNothingWorks;
   bool needsRoot = false;
+  // The case runs without any file; every other case must have its file made.
+  bool noFile = false;
 };
+
+// True when `file` is the path of a file that is there.
+bool Made(const std::optional<std::string>& file) {
+  struct stat info {};
+  return file && !file->empty() && stat(file->c_str(), &info) == 0;
+}
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -44,6 +53,9 @@ TEST_P(DatabaseFileTest, ProviderAnswersAndKeepsAnswering) {
   sc::TempDir dir;
   ASSERT_TRUE(dir.ok()) << dir.error();
   const std::optional<std::string> file = c.make(dir);
+  // A helper that failed returns nullopt, which RunWithFile would take for
+  // "no file": most cases would then pass on NoDatabaseAnswers() untested.
+  ASSERT_TRUE(c.noFile || Made(file)) << "fixture file not made";
   auto r = RunWithFile(file, [&](Scene& scene) {
     SweepAndCheck(scene, c.expected, c.sound);
     // The same answers a second time: nothing was left half done.
@@ -86,6 +98,8 @@ std::optional<std::string> Scrambled(const sc::TempDir& dir) {
     file.seekp(at);
     file.put(static_cast<char>(at * 131 % 251));
   }
+  file.close();
+  if (!file || size <= 4096) return std::nullopt;
   return path;
 }
 
@@ -94,18 +108,9 @@ const char kSchemaWithoutAssociation[] =
 
 std::vector<FileCase> Cases() {
   using Dir = const sc::TempDir&;
-  const Answers noPlugin =
-      Override(SoundAnswers(), {{"ein", "rc 0 []"},
-                                {"ei", "rc 0 []"},
-                                {"gi", "rc 1 'Instance does not exist' open []"},
-                                {"ain", "rc 0 []"},
-                                {"ai", "rc 0 []"},
-                                {"rin", "rc 0 []"},
-                                {"ri", "rc 0 []"},
-                                {"engine-ain", "rc -1 code 0 []"},
-                                {"engine-rin", "rc -1 code 0 []"}});
   return {
-      {"NoFile", [](Dir) { return std::nullopt; }},
+      {"NoFile", [](Dir) { return std::nullopt; }, NoDatabaseAnswers(), Soundness::kNothingWorks,
+       false, true},
       {"EmptyFile", [](Dir d) { return d.WriteFile("Association.db", "", 0644); }},
       {"TextFile",
        [](Dir d) {
@@ -137,7 +142,7 @@ std::vector<FileCase> Cases() {
                       "DynamicLeftClassList, DynamicRightClassList, StaticInstanceSource);\n" +
                           RowSql(Row{}));
        },
-       noPlugin, Soundness::kNothingWorks},
+       NoPluginAnswers(), Soundness::kNothingWorks},
       // Without the column the association interface's query cannot run;
       // the instance interface reads the row without pairing rules.
       {"NoDynamicLeftClassListColumn",

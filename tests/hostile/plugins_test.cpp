@@ -16,19 +16,6 @@
 namespace hostile_test {
 namespace {
 
-// What the sweep answers when Halvet_FanSensor has no usable plugin.
-Answers NoPluginAnswers() {
-  return Override(SoundAnswers(), {{"ein", "rc 0 []"},
-                                   {"ei", "rc 0 []"},
-                                   {"gi", "rc 1 'Instance does not exist' open []"},
-                                   {"ain", "rc 0 []"},
-                                   {"ai", "rc 0 []"},
-                                   {"rin", "rc 0 []"},
-                                   {"ri", "rc 0 []"},
-                                   {"engine-ain", "rc -1 code 0 []"},
-                                   {"engine-rin", "rc -1 code 0 []"}});
-}
-
 struct PluginCase {
   std::string name;
   // The plugin records of Halvet_FanSensor; `dir` is a private directory
@@ -62,11 +49,16 @@ std::string FanSensorRecord(std::string_view library,
   return PluginSql("Halvet_FanSensor", library, symbol, kind);
 }
 
-// A copy of the accept-all plugin in `dir` with `mode`.
+// A copy of the accept-all plugin in `dir` with `mode`. A plugin that cannot
+// be read or copied fails the test: its record would name an empty or no
+// library, and the case would pass as EmptyLibrary does.
 std::string CopyOfAccept(const sc::TempDir& dir, unsigned mode) {
   std::ifstream in(Accept(), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return dir.WriteFile("libcopy.so", bytes, mode);
+  if (bytes.empty()) ADD_FAILURE() << "accept-all plugin not read: " << Accept();
+  const std::string copy = dir.WriteFile("libcopy.so", bytes, mode);
+  if (copy.empty()) ADD_FAILURE() << "accept-all plugin not copied into " << dir.path();
+  return copy;
 }
 
 std::vector<PluginCase> Cases() {

@@ -301,6 +301,18 @@ Answers Override(Answers base, const Answers& changes) {
   return base;
 }
 
+Answers NoPluginAnswers() {
+  return Override(SoundAnswers(), {{"ein", "rc 0 []"},
+                                   {"ei", "rc 0 []"},
+                                   {"gi", "rc 1 'Instance does not exist' open []"},
+                                   {"ain", "rc 0 []"},
+                                   {"ai", "rc 0 []"},
+                                   {"rin", "rc 0 []"},
+                                   {"ri", "rc 0 []"},
+                                   {"engine-ain", "rc -1 code 0 []"},
+                                   {"engine-rin", "rc -1 code 0 []"}});
+}
+
 int SweepAndCheck(Scene& scene, const Answers& expected, Soundness sound) {
   std::vector<std::string> operations;
   for (const auto& [op, answer] : expected) operations.push_back(op);

@@ -136,6 +136,9 @@ Answers NoDatabaseAnswers();
 Answers SoundAnswers();
 // `base` with the answers of `changes` replacing its own.
 Answers Override(Answers base, const Answers& changes);
+// What the sweep answers when Halvet_FanSensor has no usable plugin: the
+// sound answers, but no pair is accepted.
+Answers NoPluginAnswers();
 
 // How much of the sound definition of Halvet_Good must still work.
 enum class Soundness {

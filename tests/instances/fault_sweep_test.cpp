@@ -13,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "scenario/fault_points.h"
 #include "world.h"
 
 namespace instances_test {
 namespace {
 
 namespace sc = halvet::scenario;
+using sc::FlagsAre;
+using sc::FlagsText;
+using sc::IsSubsequence;
 using sc::TestPlugin;
 
 constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_ACCESS_DENIED;
@@ -55,17 +59,6 @@ const char* OutcomeName(Outcome o) {
     case Outcome::kOther: return "other";
   }
   return "?";
-}
-
-// True when `part` is `whole` with some items left out, order kept.
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  std::size_t at = 0;
-  for (const std::string& item : part) {
-    while (at < whole.size() && whole[at] != item) ++at;
-    if (at == whole.size()) return false;
-    ++at;
-  }
-  return true;
 }
 
 Outcome Classify(const sc::CallResult& r, const std::vector<std::string>& baseline) {
@@ -163,20 +156,12 @@ sc::CallResult RunOnce(Scene& run, const Call& call, const testcimom::Fault* fau
   return r;
 }
 
-bool FlagsAre(const std::optional<testcimom::Value>& flags, CMPIUint32 wanted) {
-  return flags && flags->type == CMPI_uint32 && !flags->null && flags->u == wanted;
-}
-
 // The flags are widened and put back by the same broker call; only a failure
 // of that call can leave the widened flags in place.
 bool FlagsRestored(const std::optional<testcimom::Value>& flags, const std::string& failing) {
   return FlagsAre(flags, kCallFlags) ||
          (failing == "Context.addEntry" &&
           FlagsAre(flags, kCallFlags | CMPI_FLAG_DeepInheritance));
-}
-
-std::string FlagsText(const std::optional<testcimom::Value>& flags) {
-  return flags ? testcimom::ToText(*flags) : std::string("absent");
 }
 
 // Sweeps N = 1, 2, ... until a run meets no fault. Prints the number of

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fixture.h"
-#include "halvet/subscriptions.h"
 #include "platform/ipmi/include/ipmi.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
 
@@ -26,43 +25,7 @@ void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
 constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
 
 class FaultSweepTest : public ExistingSubscriptionTest,
-                       public ::testing::WithParamInterface<SweepCase> {
- protected:
-  // The provider's own create, modify or delete, as Run makes it, in a
-  // context that brings kCallFlags; *flags receives "CMPIInvocationFlags" as
-  // the call left it.
-  Outcome RunWatchingContext(Operation operation, const Subscription& subscription,
-                             const Repository& repository,
-                             const std::vector<testcimom::Fault>& faults,
-                             std::optional<testcimom::Value>* flags) {
-    auto om = MakeObjectManager(subscription, repository);
-    testcimom::Request request(*om);
-    request.SetInvocationFlags(kCallFlags);
-    CMPIObjectPath* op = om->NewPath(subscription.SubscriptionPath());
-    CMPIInstance* inst = om->NewInstance(subscription.SubscriptionInstance());
-    om->ResetCounters();
-    for (const testcimom::Fault& fault : faults) om->InjectFault(fault);
-    CMPIStatus status{CMPI_RC_OK, nullptr};
-    switch (operation) {
-      case Operation::Create:
-        status = CreateInstance_Association(nullptr, request.Context(), request.Result(), op,
-                                            inst, om->Broker());
-        break;
-      case Operation::Modify:
-        status = SetInstance_Association(nullptr, request.Context(), request.Result(), op, inst,
-                                         nullptr, om->Broker());
-        break;
-      case Operation::Delete:
-        status = DeleteInstance_Association(nullptr, request.Context(), request.Result(), op,
-                                            om->Broker());
-        break;
-    }
-    lastUpCalls_ = om->UpCalls();
-    lastFaultsHit_ = om->FaultsHit();
-    *flags = request.ContextEntry("CMPIInvocationFlags");
-    return {status.rc, testcimom::StringText(status.msg)};
-  }
-};
+                       public ::testing::WithParamInterface<SweepCase> {};
 
 bool FlagsKept(const std::optional<testcimom::Value>& flags) {
   return flags && flags->type == CMPI_uint32 && !flags->null && flags->u == kCallFlags;
@@ -77,7 +40,7 @@ TEST_P(FaultSweepTest, EveryUpCallFailureIsAnsweredCleanly) {
   // Without a fault: success, and what the stores then hold.
   ResetStores(setup.ipmiState);
   std::optional<testcimom::Value> flags;
-  ASSERT_EQ(RunWatchingContext(c.operation, setup.subscription, setup.repository, {}, &flags),
+  ASSERT_EQ(Run(c.operation, setup.subscription, setup.repository, {}, kCallFlags, &flags),
             (Outcome{CMPI_RC_OK, ""}));
   EXPECT_TRUE(FlagsKept(flags));
   const Snapshot done = Take();
@@ -94,7 +57,7 @@ TEST_P(FaultSweepTest, EveryUpCallFailureIsAnsweredCleanly) {
     fault.rc = CMPI_RC_ERR_FAILED;
     fault.message = "swept";
     Outcome outcome =
-        RunWatchingContext(c.operation, setup.subscription, setup.repository, {fault}, &flags);
+        Run(c.operation, setup.subscription, setup.repository, {fault}, kCallFlags, &flags);
     EXPECT_EQ(lastFaultsHit_, 1u);
     EXPECT_TRUE(FlagsKept(flags)) << "CMPIInvocationFlags now "
                                   << (flags ? testcimom::ToText(*flags) : "absent");

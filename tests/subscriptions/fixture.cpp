@@ -341,9 +341,12 @@ std::unique_ptr<testcimom::ObjectManager> SubscriptionTest::MakeObjectManager(
 
 Outcome SubscriptionTest::Run(Operation operation, const Subscription& subscription,
                               const Repository& repository,
-                              const std::vector<testcimom::Fault>& faults) {
+                              const std::vector<testcimom::Fault>& faults,
+                              std::optional<CMPIUint32> invocationFlags,
+                              std::optional<testcimom::Value>* flagsAfter) {
   auto om = MakeObjectManager(subscription, repository);
   testcimom::Request request(*om);
+  if (invocationFlags) request.SetInvocationFlags(*invocationFlags);
   CMPIObjectPath* op = om->NewPath(subscription.SubscriptionPath());
   CMPIInstance* inst = om->NewInstance(subscription.SubscriptionInstance());
   om->ResetCounters();
@@ -366,6 +369,7 @@ Outcome SubscriptionTest::Run(Operation operation, const Subscription& subscript
   }
   lastUpCalls_ = om->UpCalls();
   lastFaultsHit_ = om->FaultsHit();
+  if (flagsAfter != nullptr) *flagsAfter = request.ContextEntry("CMPIInvocationFlags");
   // The text lives in the request's memory: read it before the request ends.
   return {status.rc, testcimom::StringText(status.msg)};
 }

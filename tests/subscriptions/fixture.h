@@ -171,8 +171,13 @@ class SubscriptionTest : public ::testing::Test {
   Outcome Delete(const Subscription& subscription,
                  const Repository& repository = {true, true, true},
                  const std::vector<testcimom::Fault>& faults = {});
+  // The same for `operation`. With `invocationFlags` the request's context
+  // brings them as "CMPIInvocationFlags"; `flagsAfter`, when given, receives
+  // that entry as the call left it (nullopt when absent).
   Outcome Run(Operation operation, const Subscription& subscription, const Repository& repository,
-              const std::vector<testcimom::Fault>& faults);
+              const std::vector<testcimom::Fault>& faults,
+              std::optional<CMPIUint32> invocationFlags = std::nullopt,
+              std::optional<testcimom::Value>* flagsAfter = nullptr);
   // Runs a table case: its stores, variables and faults, and with nthFault the
   // search for that call (stores made again before every try). Returns the
   // outcome; `before` receives both stores as they were before the call.

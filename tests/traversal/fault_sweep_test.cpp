@@ -5,7 +5,6 @@
 // the status its algorithm gives for the failure.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "scenario/fault_points.h"
 
 namespace traversal_test {
 namespace {
@@ -60,15 +60,6 @@ std::vector<Sweep> Sweeps() {
 }
 
 void PrintTo(const Sweep& sweep, std::ostream* os) { *os << sweep.name; }
-
-// True when `part` can be had from `whole` by leaving items out.
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  std::size_t at = 0;
-  for (const std::string& item : whole) {
-    if (at < part.size() && part[at] == item) ++at;
-  }
-  return at == part.size();
-}
 
 // The messages an operation may answer with rc 1 after a fault: the
 // refusals of the front end and the matching, and the judgements of the
@@ -142,17 +133,12 @@ class Sweeper {
   const Sweep& sweep_;
 };
 
-bool FlagsAre(const std::optional<testcimom::Value>& flags, CMPIUint32 wanted) {
-  return flags && flags->type == CMPI_uint32 && !flags->null && flags->u == wanted;
-}
-
 // The context's invocation flags after a run: as the call brought them. The
 // operations never change them (their instance fetches go through the
 // helper library with the context as it is).
 void CheckFlags(sc::Output& out, const std::string& where, const Attempt& attempt) {
-  out.Check(FlagsAre(attempt.flags, kCallFlags),
-            where + ": CMPIInvocationFlags now " +
-                (attempt.flags ? testcimom::ToText(*attempt.flags) : std::string("absent")));
+  out.Check(sc::FlagsAre(attempt.flags, kCallFlags),
+            where + ": CMPIInvocationFlags now " + sc::FlagsText(attempt.flags));
 }
 
 // Checks one faulty run against the fault-free one.
@@ -162,7 +148,7 @@ void CheckAttempt(sc::Output& out, const std::string& where, const std::string& 
   const std::string message = r.message.value_or("(none)");
   out.Check(r.called, where + ": call made");
   out.CheckEqual(where + ": result violations", Join(r.result.violations), "");
-  out.Check(IsSubsequence(items, ItemsOf(baseline.result)),
+  out.Check(sc::IsSubsequence(items, ItemsOf(baseline.result)),
             where + ": delivers only what the fault-free run delivers, got " + Join(items));
   if (const auto refusal = EarlyRefusal(function, firstOfItsName)) {
     out.CheckEqual(where + ": rc", r.rc, CMPI_RC_ERR_FAILED);
@@ -210,12 +196,7 @@ TEST_P(FaultSweep, EveryUpCallFailedOnceInTurn) {
     CheckFlags(run.out, "fault-free run", baseline);
 
     // The counters still hold the fault-free run's calls.
-    std::vector<std::pair<std::string, std::uint64_t>> byCount;
-    for (const auto& [name, count] : run.om.CallCounts()) byCount.emplace_back(name, count);
-    std::stable_sort(byCount.begin(), byCount.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::vector<std::string> names;
-    for (const auto& entry : byCount) names.push_back(entry.first);
+    const std::vector<std::string> names = sc::NamesByCount(run.om.CallCounts());
 
     std::map<std::string, int> seen;
     std::uint64_t points = 0;
