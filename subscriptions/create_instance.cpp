@@ -121,12 +121,11 @@ CMPIStatus Create(CreateRequest& request) {
     return lastFetch;
   }
   if (handlerClass != kCimxmlHandlerClass && filterType == kIpmiFilterType) {
-    unsigned char filterNumber = 0;
+    IpmiSubscription numbers = ReadIpmiSubscription(filterName, handlerName);
     // Without a "-" after the type the Name carries no event filter number.
-    if (!ReadEventFilterNumber(filterName, filterNumber)) return Invalid(broker);
-    HandlerNumbers numbers = ReadHandlerNumbers(handlerName);
-    if (Create_IndicationSubscriptionIPMI(filterNumber, state, numbers.channel,
-                                          numbers.destination) != 0) {
+    if (!numbers.eventFilter) return Invalid(broker);
+    if (Create_IndicationSubscriptionIPMI(*numbers.eventFilter, state, numbers.handler.channel,
+                                          numbers.handler.destination) != 0) {
       return Answer(broker, CMPI_RC_ERR_FAILED, messages::kCreateIpmiFailed);
     }
     return lastFetch;

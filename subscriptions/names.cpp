@@ -119,4 +119,12 @@ HandlerNumbers ReadHandlerNumbers(std::string_view name) {
   return numbers;
 }
 
+IpmiSubscription ReadIpmiSubscription(std::string_view filterName, std::string_view handlerName) {
+  IpmiSubscription subscription;
+  unsigned char number = 0;
+  if (ReadEventFilterNumber(filterName, number)) subscription.eventFilter = number;
+  subscription.handler = ReadHandlerNumbers(handlerName);
+  return subscription;
+}
+
 }  // namespace halvet::subscriptions

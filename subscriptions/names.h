@@ -4,6 +4,7 @@
 #define HALVET_SUBSCRIPTIONS_NAMES_H
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace halvet::subscriptions {
@@ -25,7 +26,9 @@ bool ReadFilterType(std::string_view name, std::string_view& type);
 bool ReadEventFilterNumber(std::string_view name, unsigned char& number);
 
 // The alert policy number of a filter Name "IndicationFilter:IPMIPEF-<n>-<m>":
-// n, low eight bits; 0 when the Name does not read so.
+// n, low eight bits; 0 when the Name does not read so. The event filter m may
+// raise another policy; the alert entries of a subscription carry that one,
+// so this number never serves to find them (see IpmiSubscription).
 unsigned char ReadPolicyNumber(std::string_view name);
 
 // Channel number and destination selector of an SNMP or SMTP destination Name
@@ -37,6 +40,17 @@ struct HandlerNumbers {
   unsigned char destination = 0;
 };
 HandlerNumbers ReadHandlerNumbers(std::string_view name);
+
+// What names an IPMI subscription's alert entries, read from its filter and
+// handler Names: the event filter number (ReadEventFilterNumber; none when
+// the Name has no "-" after its type) and the handler's numbers. Create,
+// modify and delete all read it here, and the alert table code turns it into
+// the entry's fields by one rule.
+struct IpmiSubscription {
+  std::optional<unsigned char> eventFilter;
+  HandlerNumbers handler;
+};
+IpmiSubscription ReadIpmiSubscription(std::string_view filterName, std::string_view handlerName);
 
 }  // namespace halvet::subscriptions
 
