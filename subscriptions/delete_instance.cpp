@@ -4,6 +4,7 @@
 #include "provider/support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/cmpi_access.h"
+#include "subscriptions/ipmi_alerts.h"
 #include "subscriptions/messages.h"
 #include "subscriptions/names.h"
 #include "subscriptions/subscription_path.h"
@@ -32,9 +33,9 @@ CMPIStatus Delete(const CMPIBroker* broker, const CMPIContext* ctx, const CMPIOb
     }
     return {CMPI_RC_OK, nullptr};
   }
-  HandlerNumbers numbers = ReadHandlerNumbers(names.handlerName);
-  if (Delete_SubscriptionIPMI(ReadPolicyNumber(names.filterName), numbers.channel,
-                              numbers.destination) != 0) {
+  // The entries are found as the create wrote them, through the event filter;
+  // success only when none of them is left in use.
+  if (!RemoveIpmiSubscription(ReadIpmiSubscription(names.filterName, names.handlerName))) {
     return Answer(broker, CMPI_RC_ERR_FAILED, messages::kDeleteIpmiFailed);
   }
   return {CMPI_RC_OK, nullptr};

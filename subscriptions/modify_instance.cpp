@@ -6,6 +6,7 @@
 #include "provider/support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/cmpi_access.h"
+#include "subscriptions/ipmi_alerts.h"
 #include "subscriptions/messages.h"
 #include "subscriptions/names.h"
 #include "subscriptions/subscription_path.h"
@@ -46,9 +47,8 @@ CMPIStatus Modify(const CMPIBroker* broker, const CMPIContext* ctx, const CMPIOb
     }
     return {CMPI_RC_OK, nullptr};
   }
-  HandlerNumbers numbers = ReadHandlerNumbers(names.handlerName);
-  if (Set_SubscriptionStateIPMI(ReadPolicyNumber(names.filterName), numbers.channel,
-                                numbers.destination, state) != 0) {
+  // The entries are found as the create wrote them, through the event filter.
+  if (!SwitchIpmiSubscription(ReadIpmiSubscription(names.filterName, names.handlerName), state)) {
     return Answer(broker, CMPI_RC_ERR_FAILED, messages::kModifyIpmiFailed);
   }
   return {CMPI_RC_OK, nullptr};

@@ -336,6 +336,7 @@ TEST_F(ModifyTest, IpmiEnablesAndDisablesTheEntry) {
 // the entries of other subscriptions are untouched.
 TEST_F(ModifyTest, ChangesEveryEntryOfTheSubscription) {
   ipmi_->Write(
+      "pef 7 c0 01 53 00 ff ff ff ff ff ff ff 00 00 00 00 00 00 00 00 00\n"  // policy 3
       "alert 1 30 a2 00\n"  // ours, disabled
       "alert 2 30 b2 00\n"  // policy 3, channel 0x0b: another subscription
       "alert 3 32 a2 01\n"  // ours, disabled, action 2
@@ -365,13 +366,18 @@ TEST_F(ModifyTest, ChangesEveryEntryOfTheSubscription) {
 TEST_F(ModifyTest, HandlerClassInOtherLetterCaseModifiesTheAlertTable) {
   Subscription subscription = CimxmlSubscription(2);
   subscription.handlerClass = "CIM_ListenerDestinationCimXml";
-  // The Names read as policy 0, channel 0, destination 0 on the IPMI path;
-  // entry 1 carries those numbers and is in use (alert string key 5).
-  ipmi_->Write("alert 1 00 00 05\nalert-entries 2\n");
+  // On the IPMI path the filter Name ends in event filter 7 (policy 3) and the
+  // handler Name reads as channel 0, destination 0; entry 2 carries those
+  // numbers and is in use (alert string key 5). The CIM-XML store holds a
+  // disabled record of the same Names, which a modify there would enable.
+  subscription.filterName = Value::String("IndicationFilter:CIMXML-7");
+  store_->AddSubscription({kCimxmlHandler, "IndicationFilter:CIMXML-7", 11, 22, 33, 0});
+  ipmi_->Write(DefaultIpmiState() + "alert 2 30 00 05\n");
   const std::vector<CimxmlStore::Record> records = store_->Subscriptions();
 
   ASSERT_EQ(Modify(subscription), kOk);
-  std::vector<AlertEntry> enabled = {{0x08, 0x00, 0x05}, {0x00, 0x00, 0x00}};
+  std::vector<AlertEntry> enabled = {
+      {0x18, 0x91, 0x00}, {0x38, 0x00, 0x05}, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x00}};
   EXPECT_EQ(ipmi_->Alerts(), enabled);
   EXPECT_EQ(store_->Subscriptions(), records) << "modify went to the CIM-XML store";
 }
