@@ -53,6 +53,20 @@ TEST(HostCommandLine, ReadsCheckAndRegisterWithTheirOwnOptions) {
   EXPECT_EQ(reg.invocation->options.registerNamespace, "root/x");
 }
 
+TEST(HostCommandLine, TraceIsAnOptionOfEveryCommandThatLoadsTheProvider) {
+  const std::vector<std::vector<std::string>> loading = {
+      {"info"}, {"plugins"}, {"ein", "root/cimv2:X"}, {"engine", "ein", "root/cimv2:X"}};
+  for (std::vector<std::string> args : loading) {
+    ParseOutcome plain = Parse(args);
+    ASSERT_TRUE(plain.invocation) << plain.error;
+    EXPECT_FALSE(plain.invocation->options.trace) << args[0];
+    args.insert(args.begin(), "--trace");
+    ParseOutcome traced = Parse(args);
+    ASSERT_TRUE(traced.invocation) << traced.error;
+    EXPECT_TRUE(traced.invocation->options.trace) << args[1];
+  }
+}
+
 struct RefusedCase {
   std::vector<std::string> args;
   std::string error;
@@ -75,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"check", "--db", "d.sql", "extra"}, "check takes no operands"},
         RefusedCase{{"check", "--db", "d.sql", "--plugins=yes"}, "option --plugins takes no value"},
         RefusedCase{{"info", "--plugins"}, "--plugins does not apply to info"},
+        RefusedCase{{"info", "--trace=yes"}, "option --trace takes no value"},
+        RefusedCase{{"check", "--db", "d.sql", "--trace"}, "--trace does not apply to check"},
+        RefusedCase{{"--trace", "show-stores"}, "--trace does not apply to show-stores"},
+        RefusedCase{{"register", "--for", "sfcb", "--db", "d.sql", "--trace"},
+                    "--trace does not apply to register"},
         RefusedCase{{"check", "--db", "d.sql", "--for", "sfcb"}, "--for does not apply to check"},
         RefusedCase{{"plugins", "--namespace", "root/x"}, "--namespace does not apply to plugins"},
         RefusedCase{{"register", "--db", "d.sql"}, "register needs --for sfcb or --for zor"},

@@ -42,6 +42,7 @@ std::string Expand(const std::string& text, const std::string& dir) {
   for (const auto& [name, plugin] : Plugins()) {
     ReplaceAll(out, "{plugin:" + name + "}", halvet::scenario::TestPluginPath(plugin));
   }
+  ReplaceAll(out, "{logging-provider}", LOGGING_PROVIDER_PATH);
   return out;
 }
 
@@ -57,7 +58,7 @@ void RunCase(const HostCase& c) {
   }
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(Expand(a, dir.path()));
-  HostRun run = RunHost(args);
+  HostRun run = RunHost(args, c.env);
   const std::string streams = Streams(run);
   EXPECT_EQ(run.exitCode, c.exitCode) << streams;
   if (c.stdoutLines) {
@@ -77,6 +78,11 @@ void RunCase(const HostCase& c) {
   }
   if (c.quietStderr) {
     EXPECT_EQ(run.err, "") << streams;
+  }
+  if (c.messageLines) {
+    std::vector<std::string> expected;
+    for (const std::string& line : *c.messageLines) expected.push_back(Expand(line, dir.path()));
+    EXPECT_EQ(run.MessageLines(), expected) << streams;
   }
 }
 

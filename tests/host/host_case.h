@@ -26,10 +26,14 @@ namespace hosttest {
 //   {dir}              the case's own fixture folder (files are written there)
 //   {plugin:NAME}      a test plugin of this build: accept, refuse, pairkey,
 //                      fillslot, nosymbol, notalib
+//   {logging-provider} the host suite's provider that logs and traces
+//                      (logging_provider.cpp)
 struct HostCase {
   std::string name;                                        // test name: letters, digits, _
   std::vector<std::pair<std::string, std::string>> files;  // name in {dir}, contents
   std::vector<std::string> args;
+  // Added to the host's environment ("NAME=value").
+  std::vector<std::string> env;
   int exitCode = 0;
   // Exact stdout, line by line, when set.
   std::optional<std::vector<std::string>> stdoutLines;
@@ -38,6 +42,11 @@ struct HostCase {
   std::vector<std::string> stderrHas;
   // Stderr must be empty (no warnings, no status line).
   bool quietStderr = false;
+  // Exact lines of the provider's log (and with --trace trace) messages on
+  // stderr, in order (HostRun::MessageLines), when set; e.g.
+  //   .messageLines = std::vector<std::string>{
+  //       "log warning Halvet_AssociationProvider: ..."}
+  std::optional<std::vector<std::string>> messageLines;
   // Files of `files` written with another mode than 0644.
   std::vector<std::pair<std::string, unsigned>> fileModes;
 };

@@ -50,6 +50,15 @@ std::vector<std::string> HostRun::OutLines() const {
   return lines;
 }
 
+std::vector<std::string> HostRun::MessageLines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("log ", 0) == 0 || line.rfind("trace ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
 HostRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv) {
   HostRun run;

@@ -13,6 +13,9 @@ struct HostRun {
   std::string out;
   std::string err;
   std::vector<std::string> OutLines() const;
+  // The lines of stderr that print the provider's broker messages ("log ..."
+  // and "trace ...", as tools/host/broker_messages.h writes them), in order.
+  std::vector<std::string> MessageLines() const;
 };
 
 // Runs `program` with `args` (argv[1..]) and `extraEnv` ("NAME=value") added to

@@ -98,13 +98,16 @@ bool ReadHostOption(const std::vector<std::string>& args, std::size_t& i, HostOp
   }
   static constexpr std::array<std::string_view, 9> kNames{
       "repo", "db", "cimom", "provider", "store", "ipmi", "format", "for", "namespace"};
-  // The one option without a value.
-  if (name == "plugins") {
+  // The options without a value.
+  if (name == "plugins" || name == "trace") {
     if (value) {
-      error = "option --plugins takes no value";
+      error = "option --" + name + " takes no value";
       return false;
     }
-    options.checkPlugins = true;
+    if (name == "plugins")
+      options.checkPlugins = true;
+    else
+      options.trace = true;
     return true;
   }
   bool known = false;
@@ -201,8 +204,14 @@ std::string CheckOperands(Invocation& inv, std::vector<std::string>& operands) {
   return {};
 }
 
-// The host options that belong to one command only: --plugins to check,
-// --for and --namespace to register, which needs --for; both read --db.
+// Commands that load the provider (and so may print its messages).
+bool LoadsProvider(Command c) {
+  return !IsOneOf(c, {Command::Help, Command::ShowStores, Command::Check, Command::Register});
+}
+
+// The host options that belong to some commands only: --plugins to check,
+// --for and --namespace to register, which needs --for; both read --db;
+// --trace to the commands that load the provider.
 std::string CheckCommandOptions(const Invocation& inv, const std::vector<std::string>& given) {
   const HostOptions& o = inv.options;
   auto was = [&](std::string_view name) {
@@ -213,6 +222,9 @@ std::string CheckCommandOptions(const Invocation& inv, const std::vector<std::st
   };
   if (was("plugins") && inv.command != Command::Check) {
     return "--plugins does not apply to " + inv.commandWord;
+  }
+  if (was("trace") && !LoadsProvider(inv.command)) {
+    return "--trace does not apply to " + inv.commandWord;
   }
   for (std::string_view name : {"for", "namespace"}) {
     if (was(name) && inv.command != Command::Register) {

@@ -54,6 +54,7 @@ struct HostOptions {
   OutputFormat format = OutputFormat::Text;
   bool propertyPerLine = false;                  // -nl: one property per line in text output
   bool checkPlugins = false;                     // --plugins (check): open the plugins too
+  bool trace = false;                            // --trace: the provider's trace messages too
   RegisterFor registerFor = RegisterFor::Unset;  // --for (register)
   std::string registerNamespace;                 // --namespace (register): for rows naming none
 };

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "broker_messages.h"
 #include "engine_command.h"
 #include "exit_codes.h"
 #include "new_instance.h"
@@ -94,6 +95,8 @@ int RunCommandInNamespace(const Invocation& inv, const std::string& library) {
   std::string error;
   std::unique_ptr<ProviderSession> session = ProviderSession::Open(*om, &error, options);
   if (!session) {
+    // What the factories logged may say why; no report follows to carry it.
+    PrintRunMessages(inv, *om);
     std::cerr << "assoc-host: cannot load the provider: " << error << '\n';
     return kExitSetup;
   }
@@ -105,8 +108,11 @@ int RunCommandInNamespace(const Invocation& inv, const std::string& library) {
   } else if (inv.command == Command::Engine) {
     status = RunEngineCommand(inv, *session);
   } else if (std::optional<CallResult> r = Operate(inv, *session)) {
-    status = ReportCall(inv, *r);
+    status = ReportCall(inv, *r, *om);
   } else {
+    // The values did not fit (the reason is printed); the load's messages
+    // still belong to this run.
+    PrintRunMessages(inv, *om);
     status = kExitUsage;
   }
   std::cout.flush();

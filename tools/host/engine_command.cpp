@@ -4,6 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "broker_messages.h"
 #include "engine_request.h"
 #include "exit_codes.h"
 #include "output.h"
@@ -44,8 +45,10 @@ EngineArguments ArgumentsOf(const Invocation& inv, EngineOperation operation) {
   return arguments;
 }
 
-void PrintText(const EngineOutcome& outcome) {
+void PrintText(const Invocation& inv, const EngineOutcome& outcome,
+               const testcimom::ObjectManager& om) {
   for (const testcimom::Delivered& item : outcome.result.items) std::cout << item.text << '\n';
+  PrintRunMessages(inv, om);
   for (const std::string& v : outcome.result.violations) {
     std::cerr << "assoc-host: warning: result rule broken: " << v << '\n';
   }
@@ -58,7 +61,8 @@ void PrintText(const EngineOutcome& outcome) {
   std::cout << "errorMessage: " << outcome.errorMessage.value_or("(none)") << '\n';
 }
 
-void PrintJson(const Invocation& inv, const EngineOutcome& outcome) {
+void PrintJson(const Invocation& inv, const EngineOutcome& outcome,
+               const testcimom::ObjectManager& om) {
   nlohmann::ordered_json doc;
   doc["command"] = "engine";
   doc["operation"] = EngineOperationWord(*OperationOf(inv.engineOperation));
@@ -73,6 +77,7 @@ void PrintJson(const Invocation& inv, const EngineOutcome& outcome) {
   doc["done"] = recorded["done"];
   doc["items"] = recorded["items"];
   doc["violations"] = recorded["violations"];
+  AddRunMessages(doc, inv, om);
   std::cout << JsonText(doc, 2) << '\n';
 }
 
@@ -91,13 +96,14 @@ int RunEngineCommand(const Invocation& inv, halvet::scenario::ProviderSession& s
   const EngineOutcome outcome =
       RunEngineCall(session, inv.objectPath, ArgumentsOf(inv, *operation), options);
   if (!outcome.setupError.empty()) {
+    PrintRunMessages(inv, session.Manager());
     std::cerr << "assoc-host: engine: " << outcome.setupError << '\n';
     return kExitSetup;
   }
   if (inv.options.format == OutputFormat::Json) {
-    PrintJson(inv, outcome);
+    PrintJson(inv, outcome, session.Manager());
   } else {
-    PrintText(outcome);
+    PrintText(inv, outcome, session.Manager());
   }
   std::cout.flush();
   return outcome.called && outcome.rc == 0 ? kExitOk : kExitCmpiError;

@@ -26,6 +26,8 @@ Host options:
   --ipmi FILE           IPMI state file of the libipmi stand-in (IPMI_STATE_FILE)
   --format text|json    output format (default text)
   -nl                   text output: one property per line
+  --trace               also print the provider's trace messages (its log messages
+                        are always printed)
   --plugins             check: also open every plugin library and find its symbol
   --for sfcb|zor        register: the object manager to register with
   --namespace NS        register: namespace of classes whose rows name none
@@ -90,6 +92,8 @@ Commands:
 
 Output: one delivered path, or path and properties, per line in wbemcli's style;
 with --format json one JSON document. On failure "CMPI rc N: message" on stderr.
+What the provider logs through the broker goes to stderr, one
+"log SEVERITY COMPONENT: text" line per message (in JSON: the "log" array).
 Exit codes: 0 success, 1 the provider answered a CMPI error (check: an error was
 found; register: a row was left out), 2 usage error, 3 the host could not set up
 (library, repository, database, namespace).

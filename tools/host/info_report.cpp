@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "broker_messages.h"
 #include "exit_codes.h"
 #include "output.h"
 #include "reports.h"
@@ -87,6 +88,7 @@ int ReportInfo(const Invocation& inv, const std::string& library,
                halvet::scenario::ProviderSession& session) {
   if (session.InstanceMI() == nullptr || session.InstanceMI()->ft == nullptr ||
       session.AssociationMI() == nullptr || session.AssociationMI()->ft == nullptr) {
+    PrintRunMessages(inv, session.Manager());
     std::cerr << "assoc-host: the factories returned no MI record\n";
     return kExitSetup;
   }
@@ -112,6 +114,7 @@ int ReportInfo(const Invocation& inv, const std::string& library,
     doc["cimomClient"] = client;
     if (kind != nullptr) doc["g_interface"] = *kind;
     doc["clientLibraryOpen"] = handle != nullptr && *handle != nullptr;
+    AddRunMessages(doc, inv, session.Manager());
     std::cout << JsonText(doc, 2) << '\n';
     return kExitOk;
   }
@@ -131,6 +134,7 @@ int ReportInfo(const Invocation& inv, const std::string& library,
   if (kind != nullptr) std::cout << " (g_interface " << *kind << ")";
   if (handle != nullptr) std::cout << (*handle != nullptr ? ", library open" : ", no library open");
   std::cout << '\n';
+  PrintRunMessages(inv, session.Manager());
   return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "broker_messages.h"
 #include "exit_codes.h"
 #include "testcimom/model.h"
 
@@ -41,8 +42,10 @@ std::string StatusLine(CMPIrc rc, const std::optional<std::string>& message) {
   return "CMPI rc " + std::to_string(static_cast<int>(rc)) + ": " + text;
 }
 
-int ReportCall(const Invocation& inv, const halvet::scenario::CallResult& r) {
+int ReportCall(const Invocation& inv, const halvet::scenario::CallResult& r,
+               const testcimom::ObjectManager& om) {
   if (!r.called) {
+    PrintRunMessages(inv, om);
     std::cerr << "assoc-host: " << inv.commandWord << " was not called: " << r.setupError << '\n';
     return kExitSetup;
   }
@@ -56,9 +59,11 @@ int ReportCall(const Invocation& inv, const halvet::scenario::CallResult& r) {
     doc["done"] = recorded["done"];
     doc["items"] = recorded["items"];
     doc["violations"] = recorded["violations"];
+    AddRunMessages(doc, inv, om);
     std::cout << JsonText(doc, 2) << '\n';
   } else {
     for (const Delivered& item : r.result.items) PrintItemText(item, inv.options.propertyPerLine);
+    PrintRunMessages(inv, om);
     for (const std::string& v : r.result.violations) {
       std::cerr << "assoc-host: warning: result rule broken: " << v << '\n';
     }

@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "scenario/provider_session.h"
+#include "testcimom/object_manager.h"
 
 namespace host {
 
@@ -26,11 +27,12 @@ std::string StatusLine(CMPIrc rc, const std::optional<std::string>& message);
 // kExitOk for rc 0, kExitCmpiError for any other rc, kExitSetup when the call
 // could not be made. Text: one delivered path or instance per line (with -nl
 // an instance's properties follow its path, one "-Name=value" a line); the
-// result's rule breaks (a delivery after the result was closed, ...) go to
-// stderr as warnings. JSON: {"command", "objectPath", "rc", "message", "done",
-// "items", "violations"} with items as the in-memory object manager renders
-// them.
-int ReportCall(const Invocation& invocation, const halvet::scenario::CallResult& result);
+// messages `om` recorded (broker_messages.h), then the result's rule breaks (a
+// delivery after the result was closed, ...) as warnings, go to stderr. JSON:
+// {"command", "objectPath", "rc", "message", "done", "items", "violations"}
+// with items as the in-memory object manager renders them, and the messages.
+int ReportCall(const Invocation& invocation, const halvet::scenario::CallResult& result,
+               const testcimom::ObjectManager& om);
 
 }  // namespace host
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "broker_messages.h"
 #include "exit_codes.h"
 #include "output.h"
 #include "plugin_files.h"
@@ -139,6 +140,7 @@ void PrintTable(const std::vector<Row>& rows) {
 int ReportPlugins(const Invocation& inv, halvet::scenario::ProviderSession& session) {
   PluginEntry** table = session.Symbol<PluginEntry*>("g_Plugins");
   if (table == nullptr) {
+    PrintRunMessages(inv, session.Manager());
     std::cerr << "assoc-host: the provider exports no g_Plugins\n";
     return kExitSetup;
   }
@@ -182,11 +184,13 @@ int ReportPlugins(const Invocation& inv, halvet::scenario::ProviderSession& sess
                                 {"whyNot", r.whyNot.empty() ? nlohmann::ordered_json()
                                                             : nlohmann::ordered_json(r.whyNot)}});
     }
+    AddRunMessages(doc, inv, session.Manager());
     std::cout << JsonText(doc, 2) << '\n';
     return kExitOk;
   }
   std::cout << "plugin table: " << state << '\n';
   if (!rows.empty()) PrintTable(rows);
+  PrintRunMessages(inv, session.Manager());
   return kExitOk;
 }
 

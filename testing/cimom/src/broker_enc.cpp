@@ -1,7 +1,9 @@
 // The broker's encapsulated-type services (CMPIBrokerEncFT): constructors of
-// every object, type queries, text forms, messages and logging.
+// every object, type queries, text forms, messages, and the log and trace
+// messages a provider gives, recorded in order.
 #include <cstdarg>
 #include <ctime>
+#include <optional>
 #include <sys/time.h>
 
 #include "internal.h"
@@ -213,33 +215,44 @@ CMPIString* EncGetMessage(const CMPIBroker* mb, const char*, const char* defMsg,
   });
 }
 
-std::string LogText(const char* text, const CMPIString* string) {
-  if (text) return text;
-  Node* n = Arg(string, Kind::String, "Enc.logMessage");
+// The text of a message: `text` when given (CMPI reads the string only when
+// the text is NULL), else the CMPIString's. nullopt when that string is a
+// violation (released, or another kind of object): the violation is reported.
+std::optional<std::string> MessageText(const char* text, const CMPIString* string, const char* function) {
+  if (text) return std::string(text);
+  bool bad = false;
+  Node* n = Arg(string, Kind::String, function, &bad);
+  if (bad) return std::nullopt;
   const char* t = n ? static_cast<StringPayload*>(n->payload.get())->text : nullptr;
-  return t ? t : "";
+  return std::string(t ? t : "");
+}
+
+// Both up-calls: counted (and failed by injection) first, as every up-call
+// is; recorded only when they succeed. Reading the string argument is no
+// up-call of its own.
+CMPIStatus RecordMessage(const CMPIBroker* mb, const char* function, BrokerMessage::Kind kind, int level,
+                         const char* component, const char* text, const CMPIString* string) {
+  CMPIStatus rc = Ok();
+  ObjectManager::Impl* om = EnterBroker(mb, function, &rc);
+  if (!om) return rc;
+  std::optional<std::string> message = MessageText(text, string, function);
+  if (!message) return MakeStatus(om, CMPI_RC_ERR_INVALID_HANDLE, "the message string is not a live CMPIString");
+  om->RecordMessage(BrokerMessage{kind, level, component ? component : "", std::move(*message)});
+  return Ok();
 }
 
 CMPIStatus EncLogMessage(const CMPIBroker* mb, int severity, const char* id, const char* text,
                          const CMPIString* string) {
   return GuardedStatus([&] {
-    CMPIStatus rc = Ok();
-    ObjectManager::Impl* om = EnterBroker(mb, "Enc.logMessage", &rc);
-    if (!om) return rc;
-    om->Log("log " + std::to_string(severity) + " " + (id ? id : "") + ": " + LogText(text, string));
-    return Ok();
+    return RecordMessage(mb, "Enc.logMessage", BrokerMessage::Kind::Log, severity, id, text, string);
   });
 }
 
 CMPIStatus EncTrace(const CMPIBroker* mb, CMPILevel level, const char* component, const char* text,
                     const CMPIString* string) {
   return GuardedStatus([&] {
-    CMPIStatus rc = Ok();
-    ObjectManager::Impl* om = EnterBroker(mb, "Enc.trace", &rc);
-    if (!om) return rc;
-    om->Log("trace " + std::to_string(static_cast<int>(level)) + " " + (component ? component : "") + ": " +
-            LogText(text, string));
-    return Ok();
+    return RecordMessage(mb, "Enc.trace", BrokerMessage::Kind::Trace, static_cast<int>(level), component, text,
+                         string);
   });
 }
 

@@ -370,7 +370,8 @@ struct ObjectManager::Impl {
   bool ClassIsA(std::string_view ns, std::string_view name, std::string_view ancestor) const;
 
   void RecordViolation(std::string what);
-  void Log(std::string line);
+  // Keeps a message given to logMessage or trace.
+  void RecordMessage(BrokerMessage message);
 
   ObjectManager* self;
   CMPIBroker broker{};
@@ -382,7 +383,7 @@ struct ObjectManager::Impl {
   std::vector<Fault> faults;
   ViolationAction action = ViolationAction::Abort;
   std::vector<std::string> violations;
-  std::vector<std::string> logs;
+  std::vector<BrokerMessage> messages;  // logMessage and trace, in call order
 
   // CMPI objects alive per detail::Kind (made, not released, their memory not
   // ended) and the most alive at once since ResetCounters. Atomics, so that

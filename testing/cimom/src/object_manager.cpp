@@ -218,9 +218,9 @@ void ObjectManager::Impl::RecordViolation(std::string what) {
   violations.push_back(std::move(what));
 }
 
-void ObjectManager::Impl::Log(std::string line) {
+void ObjectManager::Impl::RecordMessage(BrokerMessage message) {
   std::lock_guard<std::mutex> lock(mutex);
-  logs.push_back(std::move(line));
+  messages.push_back(std::move(message));
 }
 
 namespace detail {
@@ -439,9 +439,46 @@ std::vector<std::string> ObjectManager::Violations() const {
   return impl_->violations;
 }
 
-std::vector<std::string> ObjectManager::Logs() const {
+std::string LevelName(const BrokerMessage& message) {
+  if (message.kind == BrokerMessage::Kind::Log) {
+    switch (message.level) {
+      case CMPI_SEV_ERROR: return "error";
+      case CMPI_SEV_INFO: return "info";
+      case CMPI_SEV_WARNING: return "warning";
+      case CMPI_DEV_DEBUG: return "debug";
+      default: return std::to_string(message.level);
+    }
+  }
+  switch (message.level) {
+    case CMPI_LEV_INFO: return "info";
+    case CMPI_LEV_WARNING: return "warning";
+    case CMPI_LEV_VERBOSE: return "verbose";
+    default: return std::to_string(message.level);
+  }
+}
+
+std::vector<BrokerMessage> ObjectManager::BrokerMessages(std::optional<BrokerMessage::Kind> kind) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->logs;
+  if (!kind) return impl_->messages;
+  std::vector<BrokerMessage> out;
+  for (const BrokerMessage& m : impl_->messages) {
+    if (m.kind == *kind) out.push_back(m);
+  }
+  return out;
+}
+
+void ObjectManager::ClearBrokerMessages() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->messages.clear();
+}
+
+std::vector<std::string> ObjectManager::Logs() const {
+  std::vector<std::string> lines;
+  for (const BrokerMessage& m : BrokerMessages()) {
+    lines.push_back((m.kind == BrokerMessage::Kind::Log ? "log " : "trace ") + std::to_string(m.level) + " " +
+                    m.component + ": " + m.text);
+  }
+  return lines;
 }
 
 }  // namespace testcimom

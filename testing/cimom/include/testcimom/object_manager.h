@@ -122,6 +122,29 @@ struct RecordedResult {
   std::string ToJson(int indent = -1) const;
 };
 
+/// One message a provider gave the broker's logMessage or trace up-call.
+struct BrokerMessage {
+  enum class Kind { Log, Trace };
+  Kind kind = Kind::Log;
+  /// logMessage: the severity (CMPI_SEV_ERROR 1, CMPI_SEV_INFO 2,
+  /// CMPI_SEV_WARNING 3, CMPI_DEV_DEBUG 4); trace: the CMPILevel
+  /// (CMPI_LEV_INFO 1, CMPI_LEV_WARNING 2, CMPI_LEV_VERBOSE 3). Kept as given,
+  /// also when it is none of those.
+  int level = 0;
+  /// logMessage's id, trace's component; "" when NULL.
+  std::string component;
+  /// The text argument; when it is NULL, the text of the CMPIString argument;
+  /// "" when both are NULL (or the string is a NULL string).
+  std::string text;
+
+  bool operator==(const BrokerMessage&) const = default;
+};
+
+/// The name of a message's severity or level: "error", "info", "warning",
+/// "debug" for a log message, "info", "warning", "verbose" for a trace
+/// message; any other number as decimal text ("7").
+std::string LevelName(const BrokerMessage& message);
+
 class Request;
 
 class ObjectManager {
@@ -234,7 +257,17 @@ class ObjectManager {
   void SetViolationAction(ViolationAction action);
   /// Violations recorded under ViolationAction::Record.
   std::vector<std::string> Violations() const;
-  /// Messages given to the broker's logMessage and trace: "severity id: text".
+  /// Messages given to the broker's logMessage and trace, in the order the
+  /// calls were made (calls from several threads in the order they were
+  /// recorded), since the object manager was made or last cleared; only those
+  /// of one kind when `kind` is given. A call that failed by injection, or
+  /// whose CMPIString argument was a violation (released, not a string), is
+  /// not recorded. Recording adds no up-call: the counts stay as they were.
+  std::vector<BrokerMessage> BrokerMessages(std::optional<BrokerMessage::Kind> kind = std::nullopt) const;
+  /// Forgets every recorded message (Logs() is empty afterwards too).
+  void ClearBrokerMessages();
+  /// The same messages as lines: "log <severity> <id>: <text>" and
+  /// "trace <level> <component>: <text>", numbers in decimal.
   std::vector<std::string> Logs() const;
 
   /// The internals, for the library's own sources only.
