@@ -34,8 +34,9 @@ TEST_P(HostileRowTest, EveryOperationAnswersCleanly) {
 
 // A row that has failed the helper library's reading (a list that is no
 // list, property names and types that differ in number) fails every query
-// that meets it, as if the database held nothing for it; the engine, which
-// reads every row, then has no table at all.
+// that meets it: each operation says the definitions cannot be read, as for
+// a database that cannot be read at all; the engine, which reads every row,
+// then has no table.
 Answers UnreadableRowAnswers() { return NoDatabaseAnswers(); }
 
 // The answers for a row whose ClassName names no class.
