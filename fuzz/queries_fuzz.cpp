@@ -174,7 +174,7 @@ void CheckDefinitionQuery(const std::string& className) {
   char query[halvet::instances::kQuerySize];
   std::memset(query, 'x', sizeof query);
   const bool built = halvet::instances::WriteDefinitionQuery(className.c_str(), query);
-  const std::string skeleton = "SELECT * FROM association WHERE ClassName = ?";
+  const std::string skeleton = "SELECT * FROM association WHERE ClassName = ? COLLATE NOCASE";
   const std::size_t size = skeleton.size() - 1 + QuotedSize(className);
   FUZZ_CHECK(built == (size < sizeof query));
   if (!built) {

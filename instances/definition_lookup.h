@@ -15,7 +15,8 @@ namespace halvet::instances {
 inline constexpr std::size_t kQuerySize = 2048;
 
 // Writes the select of every `association` row whose ClassName is `className`
-// (quoted as an SQL literal) into `query`. Returns false, leaving `query`
+// in any letter case (quoted as an SQL literal, compared COLLATE NOCASE) into
+// `query`. Returns false, leaving `query`
 // empty, when the query would not fit the buffer or cannot be made: a query
 // is refused, never cut.
 bool WriteDefinitionQuery(const char* className, char (&query)[kQuerySize]) noexcept;

@@ -4,6 +4,7 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
+#include "definitions/read_failure.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "halvet/provider.h"
@@ -44,7 +45,9 @@ class InstanceCall {
   // Reads the definition rows of the requested class and fills the property
   // slots from the first row. True when the request can be handed down; when
   // false, either nothing is to be done (no class name, no row: rc as the
-  // broker left it) or the error pair says why the call is refused.
+  // broker left it), the error pair says why the call is refused, or the
+  // helper library could not read the rows (the completion then answers
+  // FailedRead()).
   bool Prepare() {
     const CMPIObjectPath* path = request_.objectPath;
     if (path == nullptr || path->hdl == nullptr) return false;
@@ -53,7 +56,11 @@ class InstanceCall {
     if (!halvet::instances::WriteDefinitionQuery(className, query_)) {
       return Refuse(kNameTooLong);
     }
-    if (get_association_data(&request_.records, query_, &rowCount_) != 0) return false;
+    if (halvet::definitions::DefinitionReadFailed(
+            get_association_data(&request_.records, query_, &rowCount_))) {
+      unreadable_ = true;
+      return false;
+    }
     if (rowCount_ <= 0 || request_.records == nullptr) return false;
     if (const char* refusal = halvet::instances::CopyPropertySlots(request_.records[0], &request_)) {
       return Refuse(refusal);
@@ -63,9 +70,11 @@ class InstanceCall {
 
   AssocRequest* request() { return &request_; }
 
-  // Completion of the two enumerations: the result is always closed, the
-  // rows released, and a recorded error pair becomes the status.
+  // Completion of the two enumerations: the result is closed, the rows
+  // released, and a recorded error pair becomes the status. Rows the helper
+  // could not read leave the result open and answer FailedRead().
   CMPIStatus FinishEnumeration() {
+    if (unreadable_) return FailedRead();
     CMReturnDone(request_.result);
     ReleaseRows();
     if (request_.errorCode != 0 && request_.errorMessage != nullptr) {
@@ -77,8 +86,10 @@ class InstanceCall {
 
   // Completion of get instance: the status is what resolution left in it; the
   // result is closed only when it says rc 0. A refusal by this front end is
-  // written into the status here, as resolution writes its own.
+  // written into the status here, as resolution writes its own; rows the
+  // helper could not read answer FailedRead().
   CMPIStatus FinishGetInstance() {
+    if (unreadable_) return FailedRead();
     if (request_.errorCode != 0 && request_.errorMessage != nullptr && refused_) {
       status_.rc = static_cast<CMPIrc>(request_.errorCode);
       status_.msg = CMNewString(request_.broker, request_.errorMessage, nullptr);
@@ -89,6 +100,16 @@ class InstanceCall {
   }
 
  private:
+  // rc 1 with kDefinitionsUnreadable, whatever the broker calls before left
+  // in the status; the result stays open and the rows are released.
+  CMPIStatus FailedRead() {
+    ReleaseRows();
+    status_.rc = CMPI_RC_ERR_FAILED;
+    status_.msg =
+        CMNewString(request_.broker, halvet::definitions::kDefinitionsUnreadable, nullptr);
+    return status_;
+  }
+
   bool Refuse(const char* message) {
     request_.errorCode = CMPI_RC_ERR_FAILED;
     request_.errorMessage = message;
@@ -108,6 +129,7 @@ class InstanceCall {
   char query_[kQuerySize] = {};
   AssocRequest request_{};
   bool refused_ = false;
+  bool unreadable_ = false;
   bool released_ = false;
 };
 
@@ -123,7 +145,10 @@ CMPIStatus Enumerate(const CMPIContext* ctx, const CMPIResult* rslt, const CMPIO
 extern "C" {
 
 // Delivers the object paths of every instance of the requested association
-// class that the class's plugin accepts. The result is always closed.
+// class that the class's plugin accepts. The result is closed, except when the
+// helper library cannot read the definition rows: then rc 1 "Unable to read
+// the association definitions" with the result open. A class without
+// definition row answers rc 0 with nothing, result closed.
 CMPIStatus Halvet_AssociationProviderEnumInstanceNames(CMPIInstanceMI* /*mi*/,
                                                        const CMPIContext* ctx,
                                                        const CMPIResult* rslt,
@@ -132,8 +157,8 @@ CMPIStatus Halvet_AssociationProviderEnumInstanceNames(CMPIInstanceMI* /*mi*/,
 }
 
 // Delivers every instance of the requested association class that the class's
-// plugin accepts, with the client's property filter. The result is always
-// closed.
+// plugin accepts, with the client's property filter. The result is closed
+// except on definition rows that cannot be read, as for the instance names.
 CMPIStatus Halvet_AssociationProviderEnumInstances(CMPIInstanceMI* /*mi*/,
                                                    const CMPIContext* ctx,
                                                    const CMPIResult* rslt,
@@ -144,7 +169,8 @@ CMPIStatus Halvet_AssociationProviderEnumInstances(CMPIInstanceMI* /*mi*/,
 
 // Delivers the association instance the requested path names, when its two
 // ends exist and the class's plugin accepts them. The result is closed only
-// when the returned rc is 0.
+// when the returned rc is 0; definition rows that cannot be read answer rc 1
+// "Unable to read the association definitions".
 CMPIStatus Halvet_AssociationProviderGetInstance(CMPIInstanceMI* /*mi*/,
                                                  const CMPIContext* ctx,
                                                  const CMPIResult* rslt,

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "definitions/read_failure.h"
 #include "halvet/definitions.h"
 #include "halvet/provider.h"
 #include "halvet/traversal.h"
@@ -29,7 +30,6 @@ constexpr const char kNoMemory[] = "Out of memory copying the source class name"
 constexpr const char kInvalidRole[] = "Invalid Role for the instance";
 constexpr const char kInvalidResultClass[] = "Invalid Result/Referenced Class";
 constexpr const char kInvalidRoles[] = "Invalid Role/ResultRole for the instance";
-constexpr int kHelperFailed = 1;
 
 // The arguments of one association operation, decoded once.
 struct Arguments {
@@ -102,8 +102,13 @@ class AssociationCall {
                                                 arguments_.assocClassFilter, query_)) {
       return Failure(halvet::traversal::kQueryTooLong);
     }
-    if (get_association_data(&request_.records, query_, &rowCount_) != kHelperFailed &&
-        rowCount_ > 0 && request_.records != nullptr) {
+    // A read that failed is no answer about the source class: it is reported,
+    // and the result stays open as on the other failures.
+    if (halvet::definitions::DefinitionReadFailed(
+            get_association_data(&request_.records, query_, &rowCount_))) {
+      return Failure(halvet::definitions::kDefinitionsUnreadable);
+    }
+    if (rowCount_ > 0 && request_.records != nullptr) {
       if (GetAssociatedInstancesDB(&request_, arguments_.resultClassFilter, rowCount_) != -1) {
         JudgeOutcome();
         // The result is closed also when the judgement recorded an error.
@@ -180,7 +185,10 @@ int ValidateRequest(const CMPIObjectPath* objectPath, CMPIStatus* status) {
 
 // Delivers the paths of the objects associated with the source object. The
 // result is closed when candidate rows were matched to the end, also when the
-// filters then fail.
+// filters then fail. Definition rows the helper library cannot read answer
+// rc 1 "Unable to read the association definitions" with the result open; a
+// source class that no row mentions answers rc 0 with nothing, result open.
+// The other three operations answer these cases alike.
 CMPIStatus Halvet_AssociationProviderAssociatorNames(CMPIAssociationMI* /*mi*/,
                                                      const CMPIContext* ctx,
                                                      const CMPIResult* rslt,

@@ -87,6 +87,9 @@ bool AppendFilter(QueryText& text, const CMPIBroker* broker, const CMPIContext* 
   return text.AppendPiece(") ");
 }
 
+// Every test is a LIKE, which compares letters case-blind (the helper
+// library's connection allows no pragma that would change that): class names
+// match in any letter case, as in the instance operations' definition query.
 bool Write(QueryText& text, const CMPIBroker* broker, const CMPIContext* context,
            const char* sourceClass, const char* filter) {
   const std::string pattern = QuoteSqlContainsPattern(sourceClass);

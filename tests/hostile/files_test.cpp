@@ -1,8 +1,10 @@
 // Association database files that are no sound database: missing, empty,
 // not SQLite, cut short, writable or owned by others, or a database whose
 // tables or columns are missing or of another kind. The provider must start,
-// answer every operation as for a database without definitions (or, where
-// part of it is readable, from that part), and keep answering.
+// answer every operation that cannot read its definitions with a failure that
+// says so (never as a class without definition, which only a database that
+// is read and holds no row of the class is), answer the others from the part
+// that is readable, and keep answering.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +105,10 @@ std::optional<std::string> Scrambled(const sc::TempDir& dir) {
   return path;
 }
 
+// What an outside component's set-up says when its query of the class's
+// definition rows fails.
+const char kSetUpQueryFailed[] = "setup: get_association_data failed for class 'Halvet_FanSensor'";
+
 const char kSchemaWithoutAssociation[] =
     "CREATE TABLE plugins (ClassName, Kind, Library, Symbol);\n";
 
@@ -130,6 +136,9 @@ std::vector<FileCase> Cases() {
          return path;
        },
        NoDatabaseAnswers(), Soundness::kNothingWorks, true},
+      // A sound database without a row of the class: no definition, rc 0.
+      {"NoRowOfTheClass", [](Dir d) { return Built(d, BaseSql()); }, NoDefinitionAnswers(),
+       Soundness::kEverythingWorks},
       // Read-only for everyone is as sound as writable by its owner alone.
       {"ReadOnlyForEveryone", [](Dir d) { return SoundWithMode(d, 0444); }, SoundAnswers(),
        Soundness::kEverythingWorks},
@@ -143,8 +152,8 @@ std::vector<FileCase> Cases() {
                           RowSql(Row{}));
        },
        NoPluginAnswers(), Soundness::kNothingWorks},
-      // Without the column the association interface's query cannot run;
-      // the instance interface reads the row without pairing rules.
+      // Without the column the association interface's query cannot run and
+      // fails; the instance interface reads the row without pairing rules.
       {"NoDynamicLeftClassListColumn",
        [](Dir d) {
          return Built(d,
@@ -158,8 +167,32 @@ std::vector<FileCase> Cases() {
        },
        Override(NoDatabaseAnswers(), {{"ein", "rc 1 'Invalid association record' []"},
                                       {"ei", "rc 1 'Invalid association record' []"},
+                                      {"gi", "rc 0 []"},
                                       {"engine-ain", "rc -1 code 0 []"},
                                       {"engine-rin", "rc -1 code 0 []"}})},
+      // Without the column the instance interface's query cannot run and
+      // fails (as does the query of an outside component's set-up); the
+      // association interface finds the row as a candidate of no class,
+      // which has no plugin.
+      {"NoClassNameColumn",
+       [](Dir d) {
+         return Built(d,
+                      "CREATE TABLE association (NameSpace, LeftClass, RightClass, "
+                      "PropertyNames, PropertyTypes, DynamicLeftClassList, "
+                      "DynamicRightClassList);\n"
+                      "INSERT INTO association VALUES ('root/cimv2', 'CIM_Fan', 'CIM_Sensor', "
+                      "'[\"Antecedent\", \"Dependent\"]', '[\"REF\", \"REF\"]', "
+                      "'[\"CIM_Fan\"]', '[\"CIM_Sensor\"]');\n"
+                      "CREATE TABLE plugins (ClassName, Kind, Library, Symbol);\n" +
+                          PluginSql("Halvet_FanSensor", sc::TestPlugin::kAcceptAll));
+       },
+       Override(NoDatabaseAnswers(),
+                {{"ain", "rc 0 []"},
+                 {"ai", "rc 0 []"},
+                 {"rin", "rc 0 []"},
+                 {"ri", "rc 0 []"},
+                 {"engine-ain", kSetUpQueryFailed},
+                 {"engine-rin", kSetUpQueryFailed}})},
       // Columns in another letter case and in another order are found by
       // name; extra columns are ignored.
       {"ColumnsInAnotherOrderAndCase",
@@ -175,7 +208,9 @@ std::vector<FileCase> Cases() {
                           PluginSql("Halvet_FanSensor", sc::TestPlugin::kAcceptAll));
        },
        SoundAnswers(), Soundness::kNothingWorks},
-      // Numbers where texts belong: the lists are no lists.
+      // Numbers where texts belong: the lists are no lists. No query of the
+      // sweep meets the row (its class name and class lists are numbers), so
+      // they read no definition; the engine, which reads every row, none.
       {"NumbersInEveryColumn",
        [](Dir d) {
          return Built(d,
@@ -187,7 +222,10 @@ std::vector<FileCase> Cases() {
                       "INSERT INTO association VALUES (1, 2, 3, 4, 5, 6, 7.5, 8.5, 9, 10, 11);\n"
                       "CREATE TABLE plugins (ClassName INTEGER, Kind INTEGER, Library INTEGER, "
                       "Symbol INTEGER);\nINSERT INTO plugins VALUES (1, 2, 3, 4);\n");
-       }},
+       },
+       Override(NoDefinitionAnswers(),
+                {{"engine-ain", "setup: GetGlobalStructure found no definitions"},
+                 {"engine-rin", "setup: GetGlobalStructure found no definitions"}})},
       // Lists stored as blobs of their text read as that text; but LIKE
       // finds no text in a blob, so the association interface has no
       // candidate row.

@@ -34,8 +34,9 @@ TEST_P(HostileRowTest, EveryOperationAnswersCleanly) {
 
 // A row that has failed the helper library's reading (a list that is no
 // list, property names and types that differ in number) fails every query
-// that meets it, as if the database held nothing for it; the engine, which
-// reads every row, then has no table at all.
+// that meets it: each operation says the definitions cannot be read, as for
+// a database that cannot be read at all; the engine, which reads every row,
+// then has no table.
 Answers UnreadableRowAnswers() { return NoDatabaseAnswers(); }
 
 // The answers for a row whose ClassName names no class.
@@ -221,6 +222,33 @@ std::vector<RowCase> HugeTextCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(HugeText, HostileRowTest, testing::ValuesIn(HugeTextCases()), NameOf);
+
+// Class names are case-blind: a row that spells its class in another letter
+// case than the requests defines that class for the instance interface's
+// lookup by name as much as for the association interface's candidate
+// search. Every operation delivers the pairs of the sound row, named by the
+// row's spelling. (The exported engine is left out: the request of an
+// outside component is prepared by its caller, who looks the rows up.)
+RowCase SpelledAs(std::string name, std::string className) {
+  RowCase c{std::move(name), Row{}, {}};
+  c.row.className = className;
+  const std::string sound = "Halvet_FanSensor(";
+  for (auto [op, answer] : SoundAnswers()) {
+    if (op.starts_with("engine-")) continue;
+    for (std::size_t at = answer.find(sound); at != std::string::npos;
+         at = answer.find(sound, at + 1)) {
+      answer.replace(at, sound.size() - 1, className);
+    }
+    c.expected[op] = answer;
+  }
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(LetterCase, HostileRowTest,
+                         testing::Values(SpelledAs("ClassNameInLowerCase", "halvet_fansensor"),
+                                         SpelledAs("ClassNameInUpperCase", "HALVET_FANSENSOR"),
+                                         SpelledAs("ClassNameInMixedCase", "hALVET_fANsENSOR")),
+                         NameOf);
 
 // A list column that holds no list of texts, one form in each list column:
 // the row is unreadable.

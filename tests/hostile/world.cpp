@@ -12,6 +12,13 @@
 
 namespace hostile_test {
 
+namespace {
+
+// What the provider says when the helper library cannot read the definitions.
+constexpr char kDefinitionsUnreadable[] = "Unable to read the association definitions";
+
+}  // namespace
+
 const std::string_view kRepository = R"({
   "classes": [
     {"name": "CIM_ManagedElement"},
@@ -128,6 +135,13 @@ std::string Items(const testcimom::RecordedResult& result) {
   return "[" + sc::JoinItems(sc::ShortItems(result)) + "]";
 }
 
+// True when the call answered that the definition rows could not be read:
+// the one failure on which an enumeration leaves its result open.
+bool AnsweredUnreadable(const sc::CallResult& r) {
+  return r.rc == CMPI_RC_ERR_FAILED && r.message.has_value() &&
+         *r.message == kDefinitionsUnreadable;
+}
+
 }  // namespace
 
 std::string Answer(Scene& scene, const std::string& op, const sc::CallResult& r, bool enumeration) {
@@ -138,7 +152,9 @@ std::string Answer(Scene& scene, const std::string& op, const sc::CallResult& r,
   out.Check(r.rc == CMPI_RC_OK || (r.message && !r.message->empty()),
             op + ": failure without a message: " + r.Describe());
   out.Check(r.result.doneCount <= 1, op + ": result closed more than once");
-  if (enumeration) out.Check(r.result.done, op + ": enumeration left its result open");
+  if (enumeration && !AnsweredUnreadable(r)) {
+    out.Check(r.result.done, op + ": enumeration left its result open");
+  }
   std::string text = "rc " + std::to_string(r.rc);
   if (r.message) text += " '" + *r.message + "'";
   if (!r.result.done) text += " open";
@@ -258,17 +274,30 @@ void CheckSoundDefinitionWorks(Scene& scene, bool engineToo) {
       "rc -1 code 0 [CIM_Chassis:chassis1]");
 }
 
+std::string UnreadableAnswer() {
+  return std::string("rc 1 '") + kDefinitionsUnreadable + "' open []";
+}
+
 Answers NoDatabaseAnswers() {
+  const std::string unreadable = UnreadableAnswer();
   return {
-      {"ein", "rc 0 []"},
-      {"ei", "rc 0 []"},
-      {"gi", "rc 0 []"},
-      {"ain", "rc 0 open []"},
-      {"ai", "rc 0 open []"},
-      {"rin", "rc 0 open []"},
-      {"ri", "rc 0 open []"},
+      {"ein", unreadable},
+      {"ei", unreadable},
+      {"gi", unreadable},
+      {"ain", unreadable},
+      {"ai", unreadable},
+      {"rin", unreadable},
+      {"ri", unreadable},
       {"engine-ain", "setup: GetGlobalStructure found no definitions"},
       {"engine-rin", "setup: GetGlobalStructure found no definitions"},
+  };
+}
+
+Answers NoDefinitionAnswers() {
+  return {
+      {"ein", "rc 0 []"},      {"ei", "rc 0 []"},      {"gi", "rc 0 []"},
+      {"ain", "rc 0 open []"}, {"ai", "rc 0 open []"}, {"rin", "rc 0 open []"},
+      {"ri", "rc 0 open []"},
   };
 }
 

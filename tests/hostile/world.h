@@ -108,14 +108,15 @@ extern const std::vector<std::string> kSweepOperations;
 using Answers = std::map<std::string, std::string>;
 
 // The short answer of one MI call, after the checks every call must pass
-// (see Sweep); `enumeration` also demands a closed result.
+// (see Sweep); `enumeration` also demands a closed result, unless the call
+// answered that the definition rows could not be read (UnreadableAnswer()).
 std::string Answer(Scene& scene, const std::string& op, const sc::CallResult& r, bool enumeration);
 
 // Runs each of `operations` (by default the whole sweep) once, checks that
 // each answered cleanly (the call was made, no rule of the result was broken,
-// a failure carries a message, an enumeration closed its result, the engine
-// left no far-end class list), prints "<op>: <answer>" lines and returns the
-// answers.
+// a failure carries a message, an enumeration closed its result unless the
+// rows could not be read, the engine left no far-end class list), prints
+// "<op>: <answer>" lines and returns the answers.
 Answers Sweep(Scene& scene, const std::vector<std::string>& operations = kSweepOperations);
 
 // Checks the answers named in `expected` (the others only had to be clean).
@@ -127,9 +128,22 @@ void CheckAnswers(Scene& scene, const Answers& answers, const Answers& expected)
 // the engine's associator names of psu1.
 void CheckSoundDefinitionWorks(Scene& scene, bool engineToo);
 
-// Answers every operation of the sweep gives when the database yields no
-// definition and no plugin at all (missing, unreadable or refused file).
+// The answer of an MI call of the sweep when the helper library cannot read
+// the definition rows: rc 1 with the provider's message, result open, nothing
+// delivered.
+std::string UnreadableAnswer();
+
+// Answers every operation of the sweep gives when the helper library can read
+// no definition and no plugin at all (missing, unreadable or refused file):
+// every MI call answers UnreadableAnswer(), never rc 0 as for a class without
+// definition, and the engine has no table.
 Answers NoDatabaseAnswers();
+
+// What the MI calls of the sweep answer when the helper library reads the
+// database but finds no definition of Halvet_FanSensor: rc 0 and nothing (the
+// association operations leave the result open). The engine's answers
+// depend on the other rows and are not named.
+Answers NoDefinitionAnswers();
 
 // What every operation of the sweep answers for the sound definition of
 // Halvet_FanSensor (Row{}) with its accept-all plugin.

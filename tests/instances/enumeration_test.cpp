@@ -63,6 +63,8 @@ std::vector<EnumCase> Cases() {
   // two properties: a path must never be handed over as a string.
   Definition misTyped;
   misTyped.propertyTypes = R"(["string", "dateTime"])";
+  Definition lowerCase;
+  lowerCase.className = "halvet_fansensor";
   return {
       {.name = "RuleNamingTwoLeftClassesPairsEachWithTheRight",
        .sql = DefinitionSql(Rule(R"(["CIM_Fan;CIM_PowerSupply"])", R"(["CIM_Sensor"])")) +
@@ -114,6 +116,11 @@ std::vector<EnumCase> Cases() {
       {.name = "PluginClassIsMatchedInAnyLetterCase",
        .sql = plain + PluginSql("HALVET_fansensor", "dynamic", TestPlugin::kAcceptAll),
        .pairs = kFanSensorPairs},
+      // Class names are case-blind: the row defines the class requested in
+      // another letter case.
+      {.name = "DefinitionClassIsMatchedInAnyLetterCase",
+       .sql = DefinitionSql(lowerCase) + kAcceptPlugin,
+       .pairs = kFanSensorPairs},
       {.name = "PluginOfAnotherClassIsNotUsed",
        .sql = plain + PluginSql("Halvet_Other", "Dynamic", TestPlugin::kAcceptAll)},
       {.name = "PluginThatRefusesEverythingIsOfferedEveryPair",
@@ -156,16 +163,17 @@ std::vector<EnumCase> Cases() {
       {.name = "QuoteInADefinitionsClassNameIsNoWildcard",
        .sql = DefinitionSql(quoted) + kAcceptPlugin,
        .path = "root/cimv2:Halvet_FanSensor"},
-      // The query text is 46 characters around the quoted name: a name of
-      // 2001 characters fills the 2048-character buffer, one more does not.
+      // The query text is 61 characters around the name (the select, two
+      // quotes and the case-blind collation): a name of 1986 characters
+      // fills the 2048-character buffer, one more does not.
       {.name = "LongestClassNameThatFitsTheQueryIsLookedUp",
        .sql = plain + kAcceptPlugin,
-       .path = "root/cimv2:Halvet_" + std::string(2001 - 7, 'L')},
+       .path = "root/cimv2:Halvet_" + std::string(1986 - 7, 'L')},
       {.name = "ClassNameTooLongForTheQueryIsRefused",
        .sql = plain + kAcceptPlugin,
        .rc = CMPI_RC_ERR_FAILED,
        .message = "Association class name too long for the definition query",
-       .path = "root/cimv2:Halvet_" + std::string(2002 - 7, 'L')},
+       .path = "root/cimv2:Halvet_" + std::string(1987 - 7, 'L')},
       {.name = "FifteenPropertiesFitTheSlots",
        .sql = DefinitionSql(WithProperties(15)) + kAcceptPlugin,
        .pairs = kFanSensorPairs},

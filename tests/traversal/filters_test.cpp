@@ -173,6 +173,11 @@ std::vector<Case> AssociationClassCases() {
                    .sql = kFanSensor + kFanChassis,
                    .filter = Filter{.assocClass = "FanSensor"},
                    .items = {"CIM_Sensor:sensor1"}});
+  // Class names are case-blind, in the candidate query as elsewhere.
+  cases.push_back({.name = "AssocClassFilterIsMatchedInAnyLetterCase",
+                   .sql = kFanSensor + kFanChassis,
+                   .filter = Filter{.assocClass = "halvet_FANSENSOR"},
+                   .items = {"CIM_Sensor:sensor1"}});
   cases.push_back({.name = "AssocClassFilterTakesRegisteredClassesUnderZor",
                    .sql = kFanSensor + kFanChassis,
                    .filter = Filter{.assocClass = "CIM_Dependency"},

@@ -1,6 +1,7 @@
 // What every association operation answers before and after the matching:
-// refused paths, no candidate rows, a missing source instance, the plugin
-// chosen for a class, and the property slots of delivered references.
+// refused paths, no candidate rows, candidate rows that cannot be read, a
+// missing source instance, the plugin chosen for a class, and the property
+// slots of delivered references.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,8 @@ namespace traversal_test {
 namespace {
 
 using halvet::scenario::TestPlugin;
+
+constexpr const char kDefinitionsUnreadable[] = "Unable to read the association definitions";
 
 constexpr Operation kAllOperations[] = {Operation::kAssociatorNames, Operation::kAssociators,
                                         Operation::kReferenceNames, Operation::kReferences};
@@ -60,6 +63,18 @@ std::vector<Case> Cases() {
                         .path = kChassis1,
                         .done = false,
                         .cimom = Cimom::kZor}));
+  // A candidate row whose list is no list fails the helper library's read
+  // as a whole: a failure, never the rc 0 of a source without candidates.
+  add(ForEachOperation({.name = "UnreadableCandidateRowIsReported",
+                        .sql = [] {
+                          Definition d = FanSensor();
+                          d.propertyNames = "Antecedent, Dependent";
+                          return DefinitionSql(d) +
+                                 PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
+                        }(),
+                        .rc = CMPI_RC_ERR_FAILED,
+                        .message = kDefinitionsUnreadable,
+                        .done = false}));
   add(ForEachOperation({.name = "MissingSourceInstanceIsReported",
                         .sql = kFanSensor,
                         .path = R"(root/cimv2:CIM_Fan.DeviceID="fan9")",
