@@ -227,14 +227,18 @@ INSTANTIATE_TEST_SUITE_P(HugeText, HostileRowTest, testing::ValuesIn(HugeTextCas
 // case than the requests defines that class for the instance interface's
 // lookup by name as much as for the association interface's candidate
 // search. Every operation delivers the pairs of the sound row, named by the
-// row's spelling. (The exported engine is left out: the request of an
-// outside component is prepared by its caller, who looks the rows up.)
+// row's spelling. The exported engine delivers them too (the host looks the
+// rows up in any letter case, as the provider does), named as its caller
+// asked.
 RowCase SpelledAs(std::string name, std::string className) {
   RowCase c{std::move(name), Row{}, {}};
   c.row.className = className;
   const std::string sound = "Halvet_FanSensor(";
   for (auto [op, answer] : SoundAnswers()) {
-    if (op.starts_with("engine-")) continue;
+    if (op.starts_with("engine-")) {
+      c.expected[op] = answer;
+      continue;
+    }
     for (std::size_t at = answer.find(sound); at != std::string::npos;
          at = answer.find(sound, at + 1)) {
       answer.replace(at, sound.size() - 1, className);

@@ -165,9 +165,10 @@ bool EngineRequest::Prepare(std::string_view path, const EngineArguments& argume
 
   // 4. The definition rows of the class. The pairing layer takes the plugin
   // from the first row and the delivery layer reads the row at the index, so
-  // the class's row is placed at both (and every place between).
-  const std::string query =
-      "SELECT * FROM association WHERE ClassName = " + halvet::QuoteSqlLiteral(assocClass);
+  // the class's row is placed at both (and every place between). Class names
+  // compare in any letter case, as in the provider's own queries.
+  const std::string query = "SELECT * FROM association WHERE ClassName = " +
+                            halvet::QuoteSqlLiteral(assocClass) + " COLLATE NOCASE";
   if (symbols_.getAssociationData(&rows_, query.c_str(), &rowCount_) != 0) {
     return fail("get_association_data failed for class '" + assocClass + "'");
   }
