@@ -22,7 +22,6 @@ using halvet::engine::kFailure;
 using halvet::engine::NameList;
 
 constexpr int kNothingOwned = 0;
-constexpr int kLeftOwned = 1;
 constexpr int kBothOwned = 2;
 
 // The outputs of one call, cleared to "no lists" until they are filled.

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the default build, the ASan+UBSan
-# build, the end-to-end suites of the default build under valgrind, the
-# concurrency suite under ThreadSanitizer, and each fuzz target briefly on its
-# seed corpus (FUZZ_SECONDS per target, default 10).
+# build, the Release builds with GCC and with clang (the latter with the fuzz
+# targets as libFuzzer programs), the end-to-end suites of the default build
+# under valgrind, the concurrency suite under ThreadSanitizer, and each fuzz
+# target briefly on its seed corpus (FUZZ_SECONDS per target, default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
-for preset in default asan; do
+for preset in default asan release-gcc release-clang; do
   echo "== ${preset} build"
   cmake --preset "${preset}" >/dev/null
   cmake --build --preset "${preset}" -j "${jobs}"

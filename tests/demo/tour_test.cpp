@@ -59,12 +59,20 @@ const std::string kFan1Speed = Device("CIM_NumericSensor", "fan1-speed");
 const std::string kFan2Speed = Device("CIM_NumericSensor", "fan2-speed");
 const std::string kPsu1Temp = Device("CIM_NumericSensor", "psu1-temp");
 
+// One reference of the -nl form: "-<role>=<quoted path>".
+std::string ReferenceLine(std::string_view role, const std::string& path) {
+  std::string line(1, '-');
+  line += role;
+  line += '=';
+  line += Quoted(path);
+  return line;
+}
+
 // The -nl form of one association instance: its path, then each reference.
 std::vector<std::string> PerLine(const std::string& path, std::string_view left,
                                  const std::string& leftPath, std::string_view right,
                                  const std::string& rightPath) {
-  return {path, "-" + std::string(left) + "=" + Quoted(leftPath),
-          "-" + std::string(right) + "=" + Quoted(rightPath)};
+  return {path, ReferenceLine(left, leftPath), ReferenceLine(right, rightPath)};
 }
 
 std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {

@@ -85,7 +85,12 @@ std::vector<PluginCase> Cases() {
       {"EmptySymbol", [](Dir) { return FanSensorRecord(Accept(), ""); }},
       {"UnknownSymbol", [](Dir) { return FanSensorRecord(Accept(), "NoSuchCondition"); }},
       {"HugeLibraryPath",
-       [](Dir) { return FanSensorRecord("/" + LongText("plugins/", 100000) + "lib.so"); }},
+       [](Dir) {
+         std::string path(1, '/');
+         path += LongText("plugins/", 100000);
+         path += "lib.so";
+         return FanSensorRecord(path);
+       }},
       {"HugeSymbol", [](Dir) { return FanSensorRecord(Accept(), LongText("Halvet", 100000)); }},
       {"HugeClassName",
        [](Dir) {

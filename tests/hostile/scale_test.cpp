@@ -23,7 +23,10 @@ std::string Unknown(int i) {
 // `count` unknown class names joined with ";".
 std::string UnknownClassList(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += (i == 0 ? "" : ";") + Unknown(i);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ';';
+    text += Unknown(i);
+  }
   return text;
 }
 

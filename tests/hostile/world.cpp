@@ -132,7 +132,10 @@ int OpenAndRun(sc::Output& out, const std::string& pluginLog,
 }
 
 std::string Items(const testcimom::RecordedResult& result) {
-  return "[" + sc::JoinItems(sc::ShortItems(result)) + "]";
+  std::string items(1, '[');
+  items += sc::JoinItems(sc::ShortItems(result));
+  items += ']';
+  return items;
 }
 
 // True when the call answered that the definition rows could not be read:

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Subscriptions, ChangeFailureTest, ::testing::ValuesIn(C
 using ModifyTest = ExistingSubscriptionTest;
 using DeleteTest = ExistingSubscriptionTest;
 
-constexpr Outcome kOk{CMPI_RC_OK, ""};
+const Outcome kOk{CMPI_RC_OK, ""};
 
 // A key that the path does not have is refused with the object manager's own
 // answer to the lookup, by modify and by delete.

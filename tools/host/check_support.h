@@ -16,7 +16,12 @@ namespace host {
 inline constexpr FindingLevel kError = FindingLevel::Error;
 inline constexpr FindingLevel kWarning = FindingLevel::Warning;
 
-inline std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+inline std::string Quote(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 // The text as a fixed 256-byte field of the records holds it.
 inline std::string_view Cut(std::string_view text) { return text.substr(0, kNameFieldChars); }
