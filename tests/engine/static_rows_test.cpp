@@ -322,6 +322,18 @@ TEST(StaticRows, OpensTheDatabaseAsOftenForManyRowsAsForFew) {
 // stored rows deliver.
 const std::string kDriverSql = StaticSql(StaticFanSensor());
 
+// The same stored rows under a definition without pairing rules, and under
+// one whose only rule has an empty partner text: neither gives the driver a
+// far end, so it never reaches the stored rows.
+Definition WithRules(std::string left, std::string right) {
+  Definition d = StaticFanSensor();
+  d.dynamicLeft = std::move(left);
+  d.dynamicRight = std::move(right);
+  return d;
+}
+const std::string kNoRulesSql = StaticSql(WithRules("[]", "[]"));
+const std::string kEmptyPartnerSql = StaticSql(WithRules(R"(["CIM_Fan"])", R"([""])"));
+
 const Case kDriverCases[] = {
     {.name = "AssociatorNamesFromLeft",
      .sql = kDriverSql,
@@ -352,6 +364,16 @@ const Case kDriverCases[] = {
      .path = kFan2,
      .arguments = Assoc(EngineOperation::References, "Halvet_FanSensor", {}, "Antecedent"),
      .items = {"Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2)"}},
+    {.name = "NoPairingRulesNoStoredRows",
+     .sql = kNoRulesSql,
+     .arguments = Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor"),
+     .items = {},
+     .rc = -1},
+    {.name = "EmptyPartnerTextNoStoredRows",
+     .sql = kEmptyPartnerSql,
+     .arguments = Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor", {}, "Antecedent"),
+     .items = {},
+     .rc = -1},
 };
 
 class StaticThroughDriver : public testing::TestWithParam<Case> {};
