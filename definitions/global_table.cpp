@@ -55,6 +55,15 @@ void FillEntry(AssociationEntry& entry, const AssociationRow& row) {
   entry.DynamicRightCount = row.DynamicRightCount;
 }
 
+// Releases a text array and its texts in order, up to `count` or the first
+// NULL entry, whichever comes first: what lies past a NULL entry is not held
+// through this array.
+void ReleaseTexts(char** texts, int count) {
+  if (texts == nullptr) return;
+  for (int i = 0; i < count && texts[i] != nullptr; ++i) std::free(texts[i]);
+  std::free(texts);
+}
+
 // Releases what is left of the helper's answer once the four class lists have
 // moved into the table: they are taken out of the rows first, and the helper
 // releases the rest as it releases any answer of its own.
@@ -120,10 +129,10 @@ void Release(AssociationEntry** table) {
   for (int i = 0; i < g_Association_Count; ++i) {
     AssociationEntry& entry = entries[i];
     std::free(entry.Properties);
-    FreeClassList(&entry.StaticLeftClasses, &entry.StaticLeftCount);
-    FreeClassList(&entry.StaticRightClasses, &entry.StaticRightCount);
-    FreeClassList(&entry.DynamicLeftClassList, &entry.DynamicLeftCount);
-    FreeClassList(&entry.DynamicRightClassList, &entry.DynamicRightCount);
+    ReleaseTexts(entry.StaticLeftClasses, entry.StaticLeftCount);
+    ReleaseTexts(entry.StaticRightClasses, entry.StaticRightCount);
+    ReleaseTexts(entry.DynamicLeftClassList, entry.DynamicLeftCount);
+    ReleaseTexts(entry.DynamicRightClassList, entry.DynamicRightCount);
   }
   std::free(entries);
   // The count describes the table just released.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "halvet/cimom.h"
@@ -209,6 +212,81 @@ INSTANTIATE_TEST_SUITE_P(
                     "PropertyTypes TEXT); INSERT INTO association VALUES ('Halvet_A', "
                     "'Antecedent', 'REF');"}),
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.label; });
+
+// The table's four lists are released text by text up to the list's count or
+// its first NULL entry, whichever comes first; what lies past either is not
+// the table's and is left alone (here: texts in this program's own memory,
+// which free() would refuse). The sanitizer build finds a text of the table
+// that was not released.
+char g_notTheTables[] = "not the table's";
+
+struct ListShape {
+  const char* label;
+  // Makes one list of the entry and its count.
+  std::function<char**(int*)> make;
+};
+
+char* Text(const char* text) {
+  char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+  if (copy != nullptr) std::strcpy(copy, text);
+  return copy;
+}
+
+char** Array(std::initializer_list<char*> texts) {
+  auto** array = static_cast<char**>(std::calloc(texts.size(), sizeof(char*)));
+  std::size_t i = 0;
+  for (char* text : texts) array[i++] = text;
+  return array;
+}
+
+class TableRelease : public testing::TestWithParam<ListShape> {};
+
+TEST_P(TableRelease, StopsAtTheCountOrTheFirstNull) {
+  const ListShape& shape = GetParam();
+  auto result = RunIsolated(ScenarioFiles{}, [&](Output& out) {
+    auto* entries = static_cast<AssociationEntry*>(std::calloc(2, sizeof(AssociationEntry)));
+    for (int i = 0; i < 2; ++i) {
+      AssociationEntry& entry = entries[i];
+      entry.StaticLeftClasses = shape.make(&entry.StaticLeftCount);
+      entry.StaticRightClasses = shape.make(&entry.StaticRightCount);
+      entry.DynamicLeftClassList = shape.make(&entry.DynamicLeftCount);
+      entry.DynamicRightClassList = shape.make(&entry.DynamicRightCount);
+    }
+    g_Association = entries;
+    g_Association_Count = 2;
+    freeGlobalStructure(&g_Association);
+    out.Check(g_Association == nullptr, "the table is still published");
+    out.CheckEqual("entries", g_Association_Count, 0);
+    out.CheckEqual("foreign text", std::string(g_notTheTables), "not the table's");
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TableRelease,
+    testing::Values(
+        ListShape{"WholeList",
+                  [](int* count) {
+                    *count = 2;
+                    return Array({Text("CIM_A"), Text("CIM_B")});
+                  }},
+        ListShape{"NullEntryBeforeTheCount",
+                  [](int* count) {
+                    *count = 3;
+                    return Array({Text("CIM_A"), nullptr, g_notTheTables});
+                  }},
+        ListShape{"CountBeforeTheEnd",
+                  [](int* count) {
+                    *count = 1;
+                    return Array({Text("CIM_A"), g_notTheTables});
+                  }},
+        ListShape{"NoArray",
+                  [](int* count) {
+                    *count = 3;
+                    return static_cast<char**>(nullptr);
+                  }}),
+    [](const testing::TestParamInfo<ListShape>& param) { return param.param.label; });
 
 TEST(DefinitionStore, BuildingBindsTheObjectManagerClient) {
   if (halvet::scenario::ZorClientStandIn().empty()) GTEST_SKIP() << "no zor client in this build";
