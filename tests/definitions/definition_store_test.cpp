@@ -1,8 +1,10 @@
 // Building the global definition table from a fixture database through the
 // helper library, releasing it and building it again.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -14,6 +16,18 @@
 #include "scenario/database.h"
 #include "scenario/isolated.h"
 #include "scenario/temp_dir.h"
+
+// The helper library's FreeDBData as the provider reaches it from this
+// program (exported from it, so it comes first in the process's symbol
+// lookup): counts the calls and hands each on to the helper's own.
+std::atomic<int> g_freeDBDataCalls{0};
+
+extern "C" void FreeDBData(AssociationRow** rows, int rowCount) {
+  ++g_freeDBDataCalls;
+  using Release = void (*)(AssociationRow**, int);
+  static const auto helpers = reinterpret_cast<Release>(dlsym(RTLD_NEXT, "FreeDBData"));
+  if (helpers != nullptr) helpers(rows, rowCount);
+}
 
 namespace {
 
@@ -212,6 +226,54 @@ INSTANTIATE_TEST_SUITE_P(
                     "PropertyTypes TEXT); INSERT INTO association VALUES ('Halvet_A', "
                     "'Antecedent', 'REF');"}),
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.label; });
+
+// Every block of the answer assoc_get_global_data gives is the builder's own:
+// the build releases what it does not keep itself, on success and on every
+// failure, and never hands that answer to FreeDBData (the release of the
+// provider's row queries). The sanitizer build finds a block left over.
+struct AnswerCase {
+  const char* label;
+  std::string sql;  // empty: no database file at all
+  int build;
+};
+
+class GlobalAnswerRelease : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(GlobalAnswerRelease, IsTheBuildersOwn) {
+  const AnswerCase& c = GetParam();
+  std::optional<FixtureDatabase> database;
+  ScenarioFiles files;
+  if (!c.sql.empty()) {
+    database.emplace(c.sql);
+    ASSERT_TRUE(database->ok()) << database->error();
+    files = WithDatabase(*database);
+  }
+  auto result = RunIsolated(files, [&](Output& out) {
+    // The check means something only when the provider's calls reach ours.
+    if (!out.Check(dlsym(RTLD_DEFAULT, "FreeDBData") == reinterpret_cast<void*>(&FreeDBData),
+                   "FreeDBData of this program is not the one the process finds")) {
+      return 1;
+    }
+    g_freeDBDataCalls = 0;
+    out.CheckEqual("build", GetGlobalStructure(&g_Association), c.build);
+    out.CheckEqual("FreeDBData calls", g_freeDBDataCalls.load(), 0);
+    freeGlobalStructure(&g_Association);
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GlobalAnswerRelease,
+    testing::Values(AnswerCase{"Built", std::string(kSchema) + kDefinitions, 0},
+                    AnswerCase{"NoRows", kSchema, -1},
+                    AnswerCase{"NoDatabase", "", -1},
+                    AnswerCase{"MalformedList",
+                               "CREATE TABLE association (ClassName TEXT, PropertyNames TEXT, "
+                               "PropertyTypes TEXT); INSERT INTO association VALUES ("
+                               "'Halvet_A', 'Antecedent', 'REF');",
+                               -1}),
+    [](const testing::TestParamInfo<AnswerCase>& param) { return param.param.label; });
 
 // The table's four lists are released text by text up to the list's count or
 // its first NULL entry, whichever comes first; what lies past either is not
