@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "halvet/cimom.h"
@@ -237,6 +238,8 @@ struct AnswerCase {
   int build;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.label; }
+
 class GlobalAnswerRelease : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(GlobalAnswerRelease, IsTheBuildersOwn) {
@@ -300,6 +303,8 @@ char** Array(std::initializer_list<char*> texts) {
   for (char* text : texts) array[i++] = text;
   return array;
 }
+
+void PrintTo(const ListShape& shape, std::ostream* os) { *os << shape.label; }
 
 class TableRelease : public testing::TestWithParam<ListShape> {};
 

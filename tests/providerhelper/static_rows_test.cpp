@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,6 +237,8 @@ struct ListedRecordCase {
   const char* renameTo;  // written into the Label record before the call; nullptr: kept
   std::optional<std::string> text;
 };
+
+void PrintTo(const ListedRecordCase& c, std::ostream* os) { *os << c.name; }
 
 class ListedRecordTest : public StaticRowsTest,
                          public ::testing::WithParamInterface<ListedRecordCase> {};
