@@ -55,18 +55,32 @@ void FillEntry(AssociationEntry& entry, const AssociationRow& row) {
   entry.DynamicRightCount = row.DynamicRightCount;
 }
 
-// Releases what is left of the helper's answer once the four class lists have
-// moved into the table: they are taken out of the rows first, and the helper
-// releases the rest as it releases any answer of its own.
-void ReleaseRowsAfterTakeOver(AssociationRow* rows, int rowCount) {
+// Releases a text array and its texts in order, up to `count` or the first
+// NULL entry, whichever comes first: what lies past a NULL entry is not held
+// through this array.
+void ReleaseTexts(char** texts, int count) {
+  if (texts == nullptr) return;
+  for (int i = 0; i < count && texts[i] != nullptr; ++i) std::free(texts[i]);
+  std::free(texts);
+}
+
+// Releases the helper's answer of assoc_get_global_data, whose every block is
+// ours: each row's property names and types, and, unless the table took them
+// over, its four class lists; then the row array. The helper's FreeDBData is
+// not for this answer.
+void ReleaseGlobalRows(AssociationRow* rows, int rowCount, bool listsTakenOver) {
+  if (rows == nullptr) return;
   for (int i = 0; i < rowCount; ++i) {
     AssociationRow& row = rows[i];
-    row.StaticLeftClasses = nullptr;
-    row.StaticRightClasses = nullptr;
-    row.DynamicLeftClassList = nullptr;
-    row.DynamicRightClassList = nullptr;
+    ReleaseTexts(row.PropertyNames, row.PropertyCount);
+    ReleaseTexts(row.PropertyTypes, row.PropertyCount);
+    if (listsTakenOver) continue;
+    ReleaseTexts(row.StaticLeftClasses, row.StaticLeftCount);
+    ReleaseTexts(row.StaticRightClasses, row.StaticRightCount);
+    ReleaseTexts(row.DynamicLeftClassList, row.DynamicLeftCount);
+    ReleaseTexts(row.DynamicRightClassList, row.DynamicRightCount);
   }
-  FreeDBData(&rows, rowCount);
+  std::free(rows);
 }
 
 int Build(AssociationEntry** table) {
@@ -81,7 +95,7 @@ int Build(AssociationEntry** table) {
   // whole or partial, is then ours to release. The count stays 0 with no
   // table published.
   const auto fail = [&] {
-    FreeDBData(&rows, rowCount);
+    ReleaseGlobalRows(rows, rowCount, false);
     return -1;
   };
   if (status != 0 || rowCount == 0) return fail();
@@ -104,7 +118,7 @@ int Build(AssociationEntry** table) {
   // Published last: a reader that sees the table sees it whole, count included.
   g_Association_Count = rowCount;
   PublishTable(table, entries);
-  ReleaseRowsAfterTakeOver(rows, rowCount);
+  ReleaseGlobalRows(rows, rowCount, true);
 
   // Outside callers build the table before running the engine: make sure the
   // object manager client is bound for it too.
@@ -120,10 +134,10 @@ void Release(AssociationEntry** table) {
   for (int i = 0; i < g_Association_Count; ++i) {
     AssociationEntry& entry = entries[i];
     std::free(entry.Properties);
-    FreeClassList(&entry.StaticLeftClasses, &entry.StaticLeftCount);
-    FreeClassList(&entry.StaticRightClasses, &entry.StaticRightCount);
-    FreeClassList(&entry.DynamicLeftClassList, &entry.DynamicLeftCount);
-    FreeClassList(&entry.DynamicRightClassList, &entry.DynamicRightCount);
+    ReleaseTexts(entry.StaticLeftClasses, entry.StaticLeftCount);
+    ReleaseTexts(entry.StaticRightClasses, entry.StaticRightCount);
+    ReleaseTexts(entry.DynamicLeftClassList, entry.DynamicLeftCount);
+    ReleaseTexts(entry.DynamicRightClassList, entry.DynamicRightCount);
   }
   std::free(entries);
   // The count describes the table just released.

@@ -57,10 +57,10 @@ bool AppendUpToFirstEmpty(NameList& out, const ClassListGuard& list) {
   return true;
 }
 
-// Both public functions start from an empty far end. A list still held by the
-// request is the request's own (made here earlier) and is released, not lost.
+// Both public functions start from an empty far end. A list the request still
+// holds is whoever put it there's to release (the driver releases its own
+// between passes): it is let go, never freed here.
 void ResetFarEnd(AssocRequest* request) {
-  FreeClassList(&request->resultClassList, &request->resultClassCount);
   request->resultClassList = nullptr;
   request->resultClassCount = 0;
   request->resultClass = nullptr;
@@ -154,10 +154,7 @@ int FromLeftReference(AssocRequest* request, const char* resultClass) {
 
   request->resultClass = entry->RightClass;
   NameList names;
-  if (!AppendUpToFirstEmpty(names, far)) {
-    FreeClassList(&request->resultClassList, &request->resultClassCount);
-    return OutOfMemory(request);
-  }
+  if (!AppendUpToFirstEmpty(names, far)) return OutOfMemory(request);
   // A far-end text without names gives no far end.
   if (names.count() == 0) return kFailure;
   names.MoveInto(&request->resultClassList, &request->resultClassCount);
@@ -206,9 +203,11 @@ int FromRightReference(AssocRequest* request, const char* resultClass) {
 extern "C" {
 
 // Far end for a source on the left end (see halvet/engine.h). Starts by
-// emptying the request's far end (resultClass, the list, both match flags).
-// On 0 the request owns a non-empty list; on -1 it holds none, and errorCode
-// 200 "Failed in memory allocation" is recorded when memory ran out.
+// emptying the request's far end (resultClass, the list, both match flags):
+// a list the request held is set aside, not released, for it belongs to
+// whoever put it there. On 0 the request owns a non-empty list; on -1 it
+// holds none, and errorCode 200 "Failed in memory allocation" is recorded
+// when memory ran out.
 int GetResultClassListFromLeftReference(AssocRequest* request, const char* resultClass) {
   return FromLeftReference(request, resultClass);
 }

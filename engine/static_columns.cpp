@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/engine_support.h"
+#include "engine/static_columns.h"
 #include "halvet/cimom.h"
 #include "halvet/engine.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
@@ -19,24 +20,10 @@ namespace {
 
 using halvet::engine::EntryAt;
 using halvet::engine::kFailure;
+using halvet::engine::StaticColumns;
 
 // The helper library writes a column's text into a buffer of this size.
 constexpr std::size_t kColumnTextSize = HALVET_NAME_SIZE;
-
-// Releases the column list of a static table.
-class ColumnList {
- public:
-  explicit ColumnList(void* columns) : columns_(columns) {}
-  ColumnList(const ColumnList&) = delete;
-  ColumnList& operator=(const ColumnList&) = delete;
-  ~ColumnList() {
-    if (columns_ != nullptr) free_column_names(columns_);
-  }
-  const PH_ColumnName* first() const { return static_cast<const PH_ColumnName*>(columns_); }
-
- private:
-  void* columns_;
-};
 
 // Releases the item texts PH_GetArrayCount hands out, and their array.
 class ArrayItems {
@@ -143,36 +130,61 @@ int ReadColumn(const char* source, AssocRequest* request, void* column, int rowN
   return 0;
 }
 
-int ReadRow(const char* source, AssocRequest* request, int rowNumber, const char* tableName) {
-  if (request == nullptr) return kFailure;
+}  // namespace
+
+namespace halvet::engine {
+
+StaticColumns& StaticColumns::operator=(StaticColumns&& other) noexcept {
+  if (this == &other) return *this;
+  if (first_ != nullptr) free_column_names(first_);
+  first_ = other.first_;
+  other.first_ = nullptr;
+  return *this;
+}
+
+StaticColumns::~StaticColumns() {
+  if (first_ != nullptr) free_column_names(first_);
+}
+
+StaticColumns StaticColumns::List(const char* source, const AssocRequest* request,
+                                  const char* tableName) {
+  if (request == nullptr) return StaticColumns{};
   const AssociationEntry* entry = EntryAt(request->recordIndex);
   if (entry == nullptr || tableName == nullptr ||
       !halvet::EqualsNoCase(tableName, entry->ClassName)) {
-    return kFailure;
+    return StaticColumns{};
   }
   void* columns = nullptr;
-  if (GetColumnNames(&columns, source, tableName) != 0) return kFailure;
-  ColumnList list(columns);
+  if (GetColumnNames(&columns, source, tableName) != 0) return StaticColumns{};
+  return StaticColumns{static_cast<PH_ColumnName*>(columns)};
+}
+
+int ReadStaticRow(const char* source, AssocRequest* request, const StaticColumns& columns,
+                  int rowNumber, const char* tableName) {
+  if (request == nullptr || !columns) return kFailure;
   // Columns past the last slot are ignored; a column that cannot be read or
   // converted leaves its slot as it was.
   int k = 0;
-  for (const PH_ColumnName* column = list.first(); column != nullptr && k < HALVET_PROPERTY_SLOTS;
+  for (PH_ColumnName* column = columns.first(); column != nullptr && k < HALVET_PROPERTY_SLOTS;
        column = column->next, ++k) {
-    ASSOC_GetKeyValue(source, request, const_cast<PH_ColumnName*>(column), rowNumber, tableName, k);
+    ASSOC_GetKeyValue(source, request, column, rowNumber, tableName, k);
   }
   return 0;
 }
 
-}  // namespace
+}  // namespace halvet::engine
 
 extern "C" {
 
 // Reads static row `rowNumber` (from 1) of `source` into the request's slots,
 // column k into slot k, for the first fifteen columns. -1 when the table name
 // is not the association class of the entry in hand or the columns cannot be
-// listed. The references it converts are the caller's to release.
+// listed. The references it converts are the caller's to release. It lists
+// the columns for this one row; a walk over all rows lists them once
+// (StaticColumns).
 int GetLeftRight(const char* source, AssocRequest* request, int rowNumber, const char* tableName) {
-  return ReadRow(source, request, rowNumber, tableName);
+  const StaticColumns columns = StaticColumns::List(source, request, tableName);
+  return halvet::engine::ReadStaticRow(source, request, columns, rowNumber, tableName);
 }
 
 // Reads one column of one row and stores its value, converted by the type of

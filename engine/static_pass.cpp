@@ -8,6 +8,7 @@
 #include <array>
 
 #include "engine/engine_support.h"
+#include "engine/static_columns.h"
 #include "halvet/engine.h"
 #include "instances/cmpi_read.h"
 #include "instances/reference_slots.h"
@@ -21,6 +22,7 @@ using halvet::engine::kFailure;
 using halvet::engine::kNotThisRow;
 using halvet::engine::kStop;
 using halvet::engine::ReferenceInSlot;
+using halvet::engine::StaticColumns;
 
 // The helper library names the stored rows' class in a buffer of this size.
 constexpr std::size_t kTableNameSize = HALVET_NAME_SIZE;
@@ -47,12 +49,14 @@ class RowReferences {
   AssocRequest* request_;
 };
 
-// Handles row `row`: kStop when the wanted instance was delivered, kFailure
-// when the walk must stop, anything else to go on.
-int HandleRow(AssocRequest* request, const AssociationEntry& entry, int row,
-              const char* tableName) {
+// Handles row `row`, read through `columns`: kStop when the wanted instance
+// was delivered, kFailure when the walk must stop (no columns: nothing is
+// read), anything else to go on.
+int HandleRow(AssocRequest* request, const AssociationEntry& entry, const StaticColumns& columns,
+              int row, const char* tableName) {
   RowReferences references(request);
-  if (GetLeftRight(entry.StaticInstanceSource, request, row, tableName) == kFailure) {
+  if (halvet::engine::ReadStaticRow(entry.StaticInstanceSource, request, columns, row,
+                                    tableName) == kFailure) {
     return kFailure;
   }
   CMPIObjectPath* left = ReferenceInSlot(request, 0);
@@ -81,9 +85,13 @@ int RunStaticPass(AssocRequest* request) {
   }
   tableName.back() = '\0';
 
+  // Listed once for the whole walk: every row is read through the same list.
+  const StaticColumns columns =
+      rowCount > 0 ? StaticColumns::List(entry->StaticInstanceSource, request, tableName.data())
+                   : StaticColumns{};
   bool found = false;
   for (int row = 1; row <= rowCount; ++row) {
-    const int rc = HandleRow(request, *entry, row, tableName.data());
+    const int rc = HandleRow(request, *entry, columns, row, tableName.data());
     if (rc == kFailure) break;
     if (rc == kStop) {
       found = true;

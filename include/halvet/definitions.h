@@ -63,7 +63,9 @@ HALVET_EXPORT extern int g_Association_Count;
 /* Builds the table from every definition row: 0 when it exists afterwards,
    -1 on failure. Called with &g_Association. */
 HALVET_EXPORT int GetGlobalStructure(AssociationEntry** table);
-/* Releases the table and sets *table to NULL. */
+/* Releases the table and sets *table to NULL. Each of an entry's four lists
+   is released text by text up to its count or its first NULL entry,
+   whichever comes first, then the list array. */
 HALVET_EXPORT void freeGlobalStructure(AssociationEntry** table);
 /* Index of the last entry whose ClassName equals className (any letter case),
    or -1. */

@@ -24,7 +24,9 @@ HALVET_EXPORT int CheckRoleAndResultRole(AssocRequest* request, const char* left
                                          const char* rightName);
 
 /* Far-end class lists for the source at the left / right end: 0 when the
-   request holds a non-empty list, -1 otherwise. */
+   request holds a non-empty list, -1 otherwise. Each starts by setting the
+   request's list to NULL (count 0) without releasing what it held: a caller
+   that resolves twice releases the first list itself (FreeClassList). */
 HALVET_EXPORT int GetResultClassListFromLeftReference(AssocRequest* request,
                                                       const char* resultClass);
 HALVET_EXPORT int GetResultClassListFromRightReference(AssocRequest* request,

@@ -1,8 +1,14 @@
 // Building the global definition table from a fixture database through the
 // helper library, releasing it and building it again.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "halvet/cimom.h"
@@ -11,6 +17,18 @@
 #include "scenario/database.h"
 #include "scenario/isolated.h"
 #include "scenario/temp_dir.h"
+
+// The helper library's FreeDBData as the provider reaches it from this
+// program (exported from it, so it comes first in the process's symbol
+// lookup): counts the calls and hands each on to the helper's own.
+std::atomic<int> g_freeDBDataCalls{0};
+
+extern "C" void FreeDBData(AssociationRow** rows, int rowCount) {
+  ++g_freeDBDataCalls;
+  using Release = void (*)(AssociationRow**, int);
+  static const auto helpers = reinterpret_cast<Release>(dlsym(RTLD_NEXT, "FreeDBData"));
+  if (helpers != nullptr) helpers(rows, rowCount);
+}
 
 namespace {
 
@@ -209,6 +227,133 @@ INSTANTIATE_TEST_SUITE_P(
                     "PropertyTypes TEXT); INSERT INTO association VALUES ('Halvet_A', "
                     "'Antecedent', 'REF');"}),
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.label; });
+
+// Every block of the answer assoc_get_global_data gives is the builder's own:
+// the build releases what it does not keep itself, on success and on every
+// failure, and never hands that answer to FreeDBData (the release of the
+// provider's row queries). The sanitizer build finds a block left over.
+struct AnswerCase {
+  const char* label;
+  std::string sql;  // empty: no database file at all
+  int build;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.label; }
+
+class GlobalAnswerRelease : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(GlobalAnswerRelease, IsTheBuildersOwn) {
+  const AnswerCase& c = GetParam();
+  std::optional<FixtureDatabase> database;
+  ScenarioFiles files;
+  if (!c.sql.empty()) {
+    database.emplace(c.sql);
+    ASSERT_TRUE(database->ok()) << database->error();
+    files = WithDatabase(*database);
+  }
+  auto result = RunIsolated(files, [&](Output& out) {
+    // The check means something only when the provider's calls reach ours.
+    if (!out.Check(dlsym(RTLD_DEFAULT, "FreeDBData") == reinterpret_cast<void*>(&FreeDBData),
+                   "FreeDBData of this program is not the one the process finds")) {
+      return 1;
+    }
+    g_freeDBDataCalls = 0;
+    out.CheckEqual("build", GetGlobalStructure(&g_Association), c.build);
+    out.CheckEqual("FreeDBData calls", g_freeDBDataCalls.load(), 0);
+    freeGlobalStructure(&g_Association);
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GlobalAnswerRelease,
+    testing::Values(AnswerCase{"Built", std::string(kSchema) + kDefinitions, 0},
+                    AnswerCase{"NoRows", kSchema, -1},
+                    AnswerCase{"NoDatabase", "", -1},
+                    AnswerCase{"MalformedList",
+                               "CREATE TABLE association (ClassName TEXT, PropertyNames TEXT, "
+                               "PropertyTypes TEXT); INSERT INTO association VALUES ("
+                               "'Halvet_A', 'Antecedent', 'REF');",
+                               -1}),
+    [](const testing::TestParamInfo<AnswerCase>& param) { return param.param.label; });
+
+// The table's four lists are released text by text up to the list's count or
+// its first NULL entry, whichever comes first; what lies past either is not
+// the table's and is left alone (here: texts in this program's own memory,
+// which free() would refuse). The sanitizer build finds a text of the table
+// that was not released.
+char g_notTheTables[] = "not the table's";
+
+struct ListShape {
+  const char* label;
+  // Makes one list of the entry and its count.
+  std::function<char**(int*)> make;
+};
+
+char* Text(const char* text) {
+  char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+  if (copy != nullptr) std::strcpy(copy, text);
+  return copy;
+}
+
+char** Array(std::initializer_list<char*> texts) {
+  auto** array = static_cast<char**>(std::calloc(texts.size(), sizeof(char*)));
+  std::size_t i = 0;
+  for (char* text : texts) array[i++] = text;
+  return array;
+}
+
+void PrintTo(const ListShape& shape, std::ostream* os) { *os << shape.label; }
+
+class TableRelease : public testing::TestWithParam<ListShape> {};
+
+TEST_P(TableRelease, StopsAtTheCountOrTheFirstNull) {
+  const ListShape& shape = GetParam();
+  auto result = RunIsolated(ScenarioFiles{}, [&](Output& out) {
+    auto* entries = static_cast<AssociationEntry*>(std::calloc(2, sizeof(AssociationEntry)));
+    for (int i = 0; i < 2; ++i) {
+      AssociationEntry& entry = entries[i];
+      entry.StaticLeftClasses = shape.make(&entry.StaticLeftCount);
+      entry.StaticRightClasses = shape.make(&entry.StaticRightCount);
+      entry.DynamicLeftClassList = shape.make(&entry.DynamicLeftCount);
+      entry.DynamicRightClassList = shape.make(&entry.DynamicRightCount);
+    }
+    g_Association = entries;
+    g_Association_Count = 2;
+    freeGlobalStructure(&g_Association);
+    out.Check(g_Association == nullptr, "the table is still published");
+    out.CheckEqual("entries", g_Association_Count, 0);
+    out.CheckEqual("foreign text", std::string(g_notTheTables), "not the table's");
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TableRelease,
+    testing::Values(
+        ListShape{"WholeList",
+                  [](int* count) {
+                    *count = 2;
+                    return Array({Text("CIM_A"), Text("CIM_B")});
+                  }},
+        ListShape{"NullEntryBeforeTheCount",
+                  [](int* count) {
+                    *count = 3;
+                    return Array({Text("CIM_A"), nullptr, g_notTheTables});
+                  }},
+        ListShape{"CountBeforeTheEnd",
+                  [](int* count) {
+                    *count = 1;
+                    return Array({Text("CIM_A"), g_notTheTables});
+                  }},
+        ListShape{"NoArray",
+                  [](int* count) {
+                    *count = 3;
+                    return static_cast<char**>(nullptr);
+                  }}),
+    [](const testing::TestParamInfo<ListShape>& param) { return param.param.label; });
 
 TEST(DefinitionStore, BuildingBindsTheObjectManagerClient) {
   if (halvet::scenario::ZorClientStandIn().empty()) GTEST_SKIP() << "no zor client in this build";

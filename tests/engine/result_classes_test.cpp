@@ -72,6 +72,20 @@ const FarEndCase kCases[] = {
      .end = End::kRight,
      .sourceClass = "CIM_PowerSupply",
      .rc = -1},
+    // A rule whose partner text names no class gives no far end: -1 with an
+    // empty list, though the source class was found.
+    {.name = "LeftEmptyPartnerTextGivesNoFarEnd",
+     .definition = Rules(R"(["CIM_Fan"])", R"([""])"),
+     .rc = -1,
+     .leftMatched = 1,
+     .resultClassIs = "RightClass"},
+    {.name = "RightPartnerTextOfSemicolonsGivesNoFarEnd",
+     .definition = Rules(R"([";;"])", R"(["CIM_Sensor"])"),
+     .end = End::kRight,
+     .sourceClass = "CIM_Sensor",
+     .rc = -1,
+     .rightMatched = 1,
+     .resultClassIs = "LeftClass"},
     {.name = "ResultClassWithoutRegisteredClassesAsFarTextWritesIt",
      .definition = kLeftRules,
      .resultClass = "cim_chassis",
@@ -184,38 +198,77 @@ TEST_P(FarEndClasses, ResolvesTheFarEnd) {
 INSTANTIATE_TEST_SUITE_P(Cases, FarEndClasses, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FarEndCase>& p) { return p.param.name; });
 
-// A list the request still holds from an earlier resolution is released, not
-// lost, when the next resolution starts (the sanitizer build finds a leak
-// otherwise).
-TEST(FarEndClasses, EarlierListReleasedByNextResolution) {
-  sc::IsolatedResult r = RunWithProvider(DefinitionSql(kLeftRules), Cimom::kSfcb, [](Scene& scene) {
+// A far-end list the request holds when a resolution starts belongs to
+// whoever put it there: the resolution sets the request's list aside (NULL)
+// and leaves the list itself alone, whatever it answers. Here the held list
+// is the caller's own array of its own texts, which must not be freed.
+struct HeldListCase {
+  const char* name;
+  End end;
+  std::string sourceClass;
+  int rc;
+  std::vector<std::string> names;
+};
+
+void PrintTo(const HeldListCase& c, std::ostream* os) { *os << c.name; }
+
+const HeldListCase kHeldListCases[] = {
+    {"LeftResolved", End::kLeft, "CIM_Fan", 0, {"CIM_Sensor", "CIM_Chassis"}},
+    {"LeftSourceInNoText", End::kLeft, "CIM_Sensor", -1, {}},
+    // CIM_Fan is also in right text 1: the right end resolves as well.
+    {"RightResolved", End::kRight, "CIM_Fan", 0, {"CIM_Chassis"}},
+    {"RightSourceInNoText", End::kRight, "CIM_PowerSupply", -1, {}},
+};
+
+class HeldFarEndList : public testing::TestWithParam<HeldListCase> {};
+
+TEST_P(HeldFarEndList, IsSetAsideNotReleased) {
+  const HeldListCase& c = GetParam();
+  sc::IsolatedResult r = RunWithProvider(DefinitionSql(kLeftRules), Cimom::kSfcb, [&](Scene& scene) {
     using Resolve = int (*)(AssocRequest*, const char*);
-    auto left = Function<Resolve>(scene, "GetResultClassListFromLeftReference");
-    auto right = Function<Resolve>(scene, "GetResultClassListFromRightReference");
+    auto resolve =
+        Function<Resolve>(scene, c.end == End::kLeft ? "GetResultClassListFromLeftReference"
+                                                     : "GetResultClassListFromRightReference");
     auto release = Function<void (*)(char***, int*)>(scene, "FreeClassList");
-    std::string sourceClass = "CIM_Fan";
+    if (!scene.out.Check(resolve != nullptr && release != nullptr, "symbols missing")) return 1;
+    std::string sourceClass = c.sourceClass;
+    char first[] = "Caller_First";
+    char second[] = "Caller_Second";
+    char* held[] = {first, second};
+    std::vector<std::string> names;
+    bool setAside = false;
     host::EngineCallOptions options;
-    int second = 0;
-    int secondCount = 0;
     options.run = [&](host::EngineRequest& engine) {
       AssocRequest& request = engine.request();
       request.sourceClass = sourceClass.data();
-      const int first = left(&request, nullptr);
-      // CIM_Fan is also in right text 1: the right end resolves as well.
-      second = right(&request, nullptr);
-      secondCount = request.resultClassCount;
-      release(&request.resultClassList, &request.resultClassCount);
-      return first;
+      request.resultClassList = held;
+      request.resultClassCount = 2;
+      const int rc = resolve(&request, nullptr);
+      setAside = request.resultClassList != held;
+      for (int i = 0; i < request.resultClassCount; ++i) names.push_back(request.resultClassList[i]);
+      if (request.resultClassList != held) {
+        release(&request.resultClassList, &request.resultClassCount);
+      }
+      request.resultClassList = nullptr;
+      request.resultClassCount = 0;
+      return rc;
     };
     host::EngineOutcome outcome = host::RunEngineCall(
         scene.session, kFan1, Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor"), options);
-    scene.out.CheckEqual("first resolution", outcome.rc, 0);
-    scene.out.CheckEqual("second resolution", second, 0);
-    scene.out.CheckEqual("second list", secondCount, 1);
+    if (!scene.out.Check(outcome.setupError.empty(), "setup: " + outcome.setupError)) return 1;
+    scene.out.CheckEqual("rc", outcome.rc, c.rc);
+    scene.out.Check(setAside, "the held list is still the request's");
+    scene.out.CheckEqual("names", Join(names), Join(c.names));
+    scene.out.Check(held[0] == first && held[1] == second, "the held array was changed");
+    scene.out.CheckEqual("held texts", std::string(first) + " " + second,
+                         "Caller_First Caller_Second");
     return 0;
   });
-  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+  EXPECT_TRUE(r.Succeeded()) << c.name << "\n" << sc::Describe(r);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldFarEndList, testing::ValuesIn(kHeldListCases),
+                         [](const testing::TestParamInfo<HeldListCase>& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace engine_test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "scenario/file_opens.h"
 
 namespace engine_test {
 namespace {
@@ -261,9 +262,77 @@ TEST(StaticRows, AssociatorsPassOverVanishedFarEndAndClearTheErrorPair) {
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }
 
+// The number a child reported on its line "opens <n>"; -1 without one.
+long ReportedOpens(const sc::IsolatedResult& r) {
+  const std::string marker = "opens ";
+  for (std::size_t at = r.report.find(marker); at != std::string::npos;
+       at = r.report.find(marker, at + 1)) {
+    if (at != 0 && r.report[at - 1] != '\n') continue;
+    return std::stol(r.report.substr(at + marker.size()));
+  }
+  return -1;
+}
+
+// The stored rows are read in one pass: a walk over 40 rows opens the
+// database as often as one over 2 (once to count them, once to list their
+// columns with their values), not once per row or per value.
+TEST(StaticRows, OpensTheDatabaseAsOftenForManyRowsAsForFew) {
+  std::vector<long> opensBySize;
+  for (const int rows : {2, 40}) {
+    const std::vector<StaticRow> stored(static_cast<std::size_t>(rows),
+                                        Row("fan1", "sensor1", "1", "1", "same", "1"));
+    const std::string sql = DefinitionSql(StaticFanSensor()) +
+                            StaticTableSql(kTable, "Halvet_FanSensor", kColumns, stored);
+    sc::IsolatedResult r = RunWithProvider(sql, Cimom::kSfcb, [&](Scene& scene) {
+      auto associate = Function<int (*)(AssocRequest*)>(scene, "Associate");
+      host::EngineArguments arguments;
+      arguments.operation = EngineOperation::EnumInstanceNames;
+      host::EngineCallOptions options;
+      std::string watchError;
+      long opens = -1;
+      options.run = [&](host::EngineRequest& engine) {
+        sc::FileOpens watch("/tmp/Association.db");
+        if (!watch.ok()) {
+          watchError = watch.error();
+          return -2;
+        }
+        const int rc = associate(&engine.request());
+        opens = watch.Take();
+        return rc;
+      };
+      host::EngineOutcome outcome =
+          host::RunEngineCall(scene.session, "root/cimv2:Halvet_FanSensor", arguments, options);
+      if (!scene.out.Check(watchError.empty(), "watch: " + watchError)) return 1;
+      scene.out.CheckEqual("rc", outcome.rc, 0);
+      scene.out.CheckEqual("delivered", static_cast<long long>(outcome.result.items.size()),
+                           rows);
+      scene.out.Check(opens > 0, "the watch saw no open at all");
+      // The child's answer travels back through its report.
+      scene.out.Line("opens " + std::to_string(opens));
+      return 0;
+    });
+    ASSERT_TRUE(r.Succeeded()) << rows << " rows\n" << sc::Describe(r);
+    opensBySize.push_back(ReportedOpens(r));
+    EXPECT_GT(opensBySize.back(), 0) << rows << " rows\n" << sc::Describe(r);
+  }
+  EXPECT_EQ(opensBySize[0], opensBySize[1]) << "2 rows against 40 rows";
+}
+
 // The association operations through the driver: no plugin, so only the
 // stored rows deliver.
 const std::string kDriverSql = StaticSql(StaticFanSensor());
+
+// The same stored rows under a definition without pairing rules, and under
+// one whose only rule has an empty partner text: neither gives the driver a
+// far end, so it never reaches the stored rows.
+Definition WithRules(std::string left, std::string right) {
+  Definition d = StaticFanSensor();
+  d.dynamicLeft = std::move(left);
+  d.dynamicRight = std::move(right);
+  return d;
+}
+const std::string kNoRulesSql = StaticSql(WithRules("[]", "[]"));
+const std::string kEmptyPartnerSql = StaticSql(WithRules(R"(["CIM_Fan"])", R"([""])"));
 
 const Case kDriverCases[] = {
     {.name = "AssociatorNamesFromLeft",
@@ -295,6 +364,16 @@ const Case kDriverCases[] = {
      .path = kFan2,
      .arguments = Assoc(EngineOperation::References, "Halvet_FanSensor", {}, "Antecedent"),
      .items = {"Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2)"}},
+    {.name = "NoPairingRulesNoStoredRows",
+     .sql = kNoRulesSql,
+     .arguments = Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor"),
+     .items = {},
+     .rc = -1},
+    {.name = "EmptyPartnerTextNoStoredRows",
+     .sql = kEmptyPartnerSql,
+     .arguments = Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor", {}, "Antecedent"),
+     .items = {},
+     .rc = -1},
 };
 
 class StaticThroughDriver : public testing::TestWithParam<Case> {};

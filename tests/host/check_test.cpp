@@ -118,6 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
                   .lines = {"error: " + kRow +
                             "no pairing rules (DynamicLeftClassList is empty) and no "
                             "StaticInstanceSource: the class never has an instance"}},
+        CheckCase{.name = "NoPairingRuleButStaticRows",
+                  .fixture = "no_pairing_rules_static.sql",
+                  .exitCode = 0,
+                  .lines = {"warning: " + kRow +
+                            "no pairing rules (DynamicLeftClassList is empty): the instance "
+                            "interface answers enumerations with rc 1 'Invalid association "
+                            "record', and GetAssociatedInstances finds no far end, so it never "
+                            "reaches the static rows; only a component that calls Associate "
+                            "itself is served them"}},
         CheckCase{.name = "ClassUnknownToTheRepository",
                   .fixture = "unknown_class.sql",
                   .lines = {"error: " + kRow +

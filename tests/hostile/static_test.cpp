@@ -68,7 +68,7 @@ std::string TableSql(std::string_view table, const std::vector<std::string>& col
 }
 
 const std::vector<std::string> kThreeColumns = {"Antecedent", "Dependent", "Label"};
-constexpr int kManyStoredRows = 2000;
+constexpr int kManyStoredRows = 10000;
 
 struct StaticCase {
   std::string name;
@@ -119,9 +119,6 @@ std::string WithTable(std::string table, const std::vector<std::string>& columns
 std::vector<StaticCase> Cases() {
   const std::string huge = LongText("x", 100000);
   std::vector<StaticRow> many;
-  // Every column value of a stored row is one helper call that opens the
-  // database: 10,000 rows of three columns take about 15 s in a debug build,
-  // so the suite reads 2,000.
   for (int i = 0; i < kManyStoredRows; ++i) many.push_back(Stored("fan1", "sensor1"));
   std::vector<std::string> twenty;
   StaticRow twentyValues = Stored("fan1", "sensor1");

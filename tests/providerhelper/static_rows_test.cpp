@@ -2,9 +2,13 @@
 // tables listed in `static_sources`.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProviderHelper.h"
@@ -82,6 +86,29 @@ class StaticRowsTest : public ::testing::Test {
     return std::string(text);
   }
 
+  // The text GetColumnValues gives for `column` asked with the record of
+  // that name in a list GetColumnNames made: the value comes from the rows
+  // read with the list. nullopt on failure.
+  static std::optional<std::string> ListedValue(const char* source, const char* column,
+                                                const char* className, int row) {
+    void* list = nullptr;
+    if (GetColumnNames(&list, source, className) != 0) return std::nullopt;
+    auto* record = static_cast<PH_ColumnName*>(list);
+    while (record != nullptr && std::string(record->name) != column) record = record->next;
+    std::optional<std::string> text;
+    char buffer[256];
+    std::memset(buffer, '#', sizeof buffer);
+    if (record != nullptr && GetColumnValues(source, buffer, record, className, row) == 0) {
+      if (std::memchr(buffer, '\0', sizeof buffer) != nullptr) {
+        text = buffer;
+      } else {
+        ADD_FAILURE() << "text not terminated inside its buffer";
+      }
+    }
+    free_column_names(list);
+    return text;
+  }
+
   TempDir dir_;
   std::string path_ = dir_.File("Association.db");
   std::optional<AssociationDatabase> seam_;
@@ -116,10 +143,14 @@ class StaticValueTest : public StaticRowsTest, public ::testing::WithParamInterf
 
 // Each stored value comes back as its text: references with their name and
 // "=", numbers, strings cut at 255 characters, date-times, array texts;
-// NULL values are empty texts.
+// NULL values are empty texts. The same whether the record is the caller's
+// own (read from the database) or one of a list (served from the rows read
+// with the list).
 TEST_P(StaticValueTest, ReadsTheColumnOfTheRow) {
   const ValueCase& c = GetParam();
   EXPECT_EQ(Value("fan_sensor_rows", c.column, "Halvet_FanSensor", c.row), c.text);
+  EXPECT_EQ(ListedValue("fan_sensor_rows", c.column, "Halvet_FanSensor", c.row), c.text);
+  EXPECT_EQ(ListedValue("fan_sensor_rows", c.column, nullptr, c.row), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,6 +181,7 @@ TEST_F(StaticRowsTest, QuotesTableAndColumnNames) {
   EXPECT_STREQ(className, "Halvet_Odd");
   EXPECT_EQ(Columns("odd \"name", "Halvet_Odd"), std::vector<std::string>{"it's \"col\""});
   EXPECT_EQ(Value("odd \"name", "it's \"col\"", "Halvet_Odd", 1), "quoted value");
+  EXPECT_EQ(ListedValue("odd \"name", "it's \"col\"", "Halvet_Odd", 1), "quoted value");
 }
 
 struct RefusedCase {
@@ -192,6 +224,144 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnknownColumn", "fan_sensor_rows", "Missing", "Halvet_FanSensor", 1},
         RefusedCase{"EmptyColumn", "fan_sensor_rows", "", "Halvet_FanSensor", 1}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A record of a list asked otherwise than the list was made: the rows read
+// with the list answer only the list's own source text, a class they serve,
+// and the column the record was listed as; anything else is read from the
+// database as for a record the caller made, so the answer is the same.
+struct ListedRecordCase {
+  const char* name;
+  const char* source;     // the value call's source (the list is made for fan_sensor_rows)
+  const char* className;  // the value call's class
+  int row;
+  const char* renameTo;  // written into the Label record before the call; nullptr: kept
+  std::optional<std::string> text;
+};
+
+void PrintTo(const ListedRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class ListedRecordTest : public StaticRowsTest,
+                         public ::testing::WithParamInterface<ListedRecordCase> {};
+
+TEST_P(ListedRecordTest, AnswersAsTheDatabaseDoes) {
+  const ListedRecordCase& c = GetParam();
+  void* list = nullptr;
+  ASSERT_EQ(GetColumnNames(&list, "fan_sensor_rows", "Halvet_FanSensor"), 0);
+  auto* label = static_cast<PH_ColumnName*>(list);
+  while (label != nullptr && std::string(label->name) != "Label") label = label->next;
+  ASSERT_NE(label, nullptr);
+  if (c.renameTo != nullptr) {
+    std::memset(label->name, 0, sizeof label->name);
+    std::strncpy(label->name, c.renameTo, sizeof label->name - 1);
+  }
+  char text[256];
+  std::memset(text, '#', sizeof text);
+  const int rc = GetColumnValues(c.source, text, label, c.className, c.row);
+  free_column_names(list);
+  if (!c.text) {
+    EXPECT_NE(rc, 0);
+    return;
+  }
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(std::string(text), *c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListedRecordTest,
+    ::testing::Values(
+        ListedRecordCase{"AsListed", "fan_sensor_rows", "Halvet_FanSensor", 1, nullptr,
+                         "front fan"},
+        ListedRecordCase{"ClassInOtherLetterCase", "fan_sensor_rows", "HALVET_FANSENSOR", 1,
+                         nullptr, "front fan"},
+        ListedRecordCase{"SourceInOtherLetterCase", "FAN_SENSOR_ROWS", "Halvet_FanSensor", 1,
+                         nullptr, "front fan"},
+        ListedRecordCase{"OtherClass", "fan_sensor_rows", "Halvet_Other", 1, nullptr,
+                         std::nullopt},
+        ListedRecordCase{"OtherSource", "unlisted_rows", "Halvet_FanSensor", 1, nullptr,
+                         std::nullopt},
+        ListedRecordCase{"RowZero", "fan_sensor_rows", "Halvet_FanSensor", 0, nullptr,
+                         std::nullopt},
+        ListedRecordCase{"RowPastTheEnd", "fan_sensor_rows", "Halvet_FanSensor", 3, nullptr,
+                         std::nullopt},
+        ListedRecordCase{"RenamedToAnotherColumn", "fan_sensor_rows", "Halvet_FanSensor", 1,
+                         "SensorCount", "2"},
+        ListedRecordCase{"RenamedToNoColumn", "fan_sensor_rows", "Halvet_FanSensor", 1,
+                         "Missing", std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A list answers from the rows as they were when it was made: a change to the
+// table after that is seen by the next list (and by the caller's own records),
+// never by a list already handed out.
+TEST_F(StaticRowsTest, AListKeepsTheRowsItWasMadeWith) {
+  void* held = nullptr;
+  ASSERT_EQ(GetColumnNames(&held, "fan_sensor_rows", "Halvet_FanSensor"), 0);
+  auto* label = static_cast<PH_ColumnName*>(held);
+  while (label != nullptr && std::string(label->name) != "Label") label = label->next;
+  ASSERT_NE(label, nullptr);
+
+  phtest::ExecSql(path_,
+                  "UPDATE fan_sensor_rows SET Label = 'changed' WHERE rowid = 1;"
+                  "INSERT INTO fan_sensor_rows (Antecedent, Label) VALUES ('a=b', 'third');");
+
+  char text[256] = {};
+  EXPECT_EQ(GetColumnValues("fan_sensor_rows", text, label, "Halvet_FanSensor", 1), 0);
+  EXPECT_STREQ(text, "front fan");
+  EXPECT_NE(GetColumnValues("fan_sensor_rows", text, label, "Halvet_FanSensor", 3), 0);
+  free_column_names(held);
+
+  EXPECT_EQ(ListedValue("fan_sensor_rows", "Label", "Halvet_FanSensor", 1), "changed");
+  EXPECT_EQ(ListedValue("fan_sensor_rows", "Label", "Halvet_FanSensor", 3), "third");
+  EXPECT_EQ(Value("fan_sensor_rows", "Label", "Halvet_FanSensor", 1), "changed");
+}
+
+// A database file put in place of the one a list was read from is read by the
+// next list.
+TEST_F(StaticRowsTest, ANewListReadsAReplacedDatabase) {
+  EXPECT_EQ(ListedValue("fan_sensor_rows", "Label", "Halvet_FanSensor", 1), "front fan");
+  const std::string replacement = dir_.File("replacement.db");
+  phtest::BuildDatabase(replacement,
+                        std::string(phtest::kSchema) +
+                            "INSERT INTO static_sources VALUES ('fan_sensor_rows', "
+                            "'Halvet_FanSensor');"
+                            "CREATE TABLE fan_sensor_rows (Antecedent TEXT, Label TEXT);"
+                            "INSERT INTO fan_sensor_rows VALUES ('a=b', 'replaced');");
+  ASSERT_EQ(std::rename(replacement.c_str(), path_.c_str()), 0);
+  EXPECT_EQ(ListedValue("fan_sensor_rows", "Label", "Halvet_FanSensor", 1), "replaced");
+  EXPECT_EQ(Columns("fan_sensor_rows", "Halvet_FanSensor"),
+            (std::vector<std::string>{"Antecedent", "Label"}));
+}
+
+// Lists made, read and released on several threads at once each answer their
+// own rows.
+TEST_F(StaticRowsTest, ListsOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 50;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&wrong] {
+      for (int round = 0; round < kRounds; ++round) {
+        void* list = nullptr;
+        if (GetColumnNames(&list, "fan_sensor_rows", "Halvet_FanSensor") != 0) {
+          ++wrong;
+          continue;
+        }
+        for (int row = 1; row <= 2; ++row) {
+          auto* record = static_cast<PH_ColumnName*>(list);
+          while (record != nullptr && std::string(record->name) != "Label") record = record->next;
+          char text[256] = {};
+          const bool read =
+              GetColumnValues("fan_sensor_rows", text, record, "Halvet_FanSensor", row) == 0;
+          const std::string expected = row == 1 ? "front fan" : std::string(255, 'x');
+          if (!read || expected != text) ++wrong;
+        }
+        free_column_names(list);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
 
 // A column name too long for the record is refused rather than cut (a cut
 // name would select another column, or none).

@@ -152,10 +152,14 @@ void CheckPairingRules(const DefinitionRow& row, RowFindings& out) {
               "no pairing rules (DynamicLeftClassList is empty) and no "
               "StaticInstanceSource: the class never has an instance");
     } else {
+      // The engine's driver reaches the static pass only after a pairing
+      // rule gave it a far end.
       out.Add(kWarning,
               "no pairing rules (DynamicLeftClassList is empty): the instance "
               "interface answers enumerations with rc 1 'Invalid association "
-              "record'; only the exported engine serves the static rows");
+              "record', and GetAssociatedInstances finds no far end, so it never "
+              "reaches the static rows; only a component that calls Associate "
+              "itself is served them");
     }
   }
   const NamedList lists[] = {{"DynamicLeftClassList", row.dynamicLeft},

@@ -51,11 +51,15 @@ typedef struct PH_ColumnName {
 } PH_ColumnName;
 
 /* Column list of the static rows stored under `source`, in slot order; 0 on
-   success. Released with free_column_names. */
+   success. Released with free_column_names. The rows are read together with
+   the list, in one pass, and kept until the list is released. */
 int GetColumnNames(void** columns, const char* source, const char* className);
 void free_column_names(void* columns);
 /* Value of `column` in static row `row` (from 1) as text, into the 256-byte
-   buffer `text`. 0 on success. */
+   buffer `text`. 0 on success. Asked with a record of a list that
+   GetColumnNames made for the same `source` text, the value comes from the
+   rows read with that list, without opening the database; any other record
+   (one the caller made, say) is read from the database on its own. */
 int GetColumnValues(const char* source, char* text, void* column, const char* className, int row);
 
 /* Fills the PH_FUNCTION_TABLE_SIZE-byte function table. */
