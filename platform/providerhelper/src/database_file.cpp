@@ -1,48 +1,28 @@
-// The ownership rule for the association database and the read-only
-// connection bound to the checked descriptor.
+// The trust rule applied to the association database and the read-only
+// connection bound to the descriptor it checked.
 #include "database_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 
 #include "descriptor_vfs.h"
+#include "support/trusted_file.h"
 
 namespace providerhelper {
 
-CheckedFile OpenCheckedFile(const char* path) noexcept {
-  CheckedFile file;
-  if (path == nullptr || path[0] == '\0') {
-    file.refusal = "no path";
-    return file;
-  }
-  // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
-  FileDescriptor fd{::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  struct stat info {};
-  if (!fd.Valid() || ::fstat(fd.get(), &info) != 0) {
-    file.refusal = "cannot open it";
-    return file;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    file.refusal = "it is not a regular file";
-    return file;
-  }
-  if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
-    file.refusal = "it is owned by uid " + std::to_string(info.st_uid);
-    return file;
-  }
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    file.refusal = "it is writable by its group or others";
-    return file;
-  }
-  file.fd = std::move(fd);
-  return file;
+namespace {
+
+// The file at `path` opened under the trust rule; a null path is refused.
+halvet::support::TrustedFile OpenChecked(const char* path) {
+  if (path == nullptr) return halvet::support::TrustedFile{};
+  return halvet::support::OpenTrusted(path);
 }
 
-bool IsTrustedFile(const char* path) { return OpenCheckedFile(path).ok(); }
+}  // namespace
+
+bool IsTrustedFile(const char* path) { return OpenChecked(path).ok(); }
 
 Database OpenTrustedReadOnly(const char* path) {
-  const CheckedFile file = OpenCheckedFile(path);
+  const halvet::support::TrustedFile file = OpenChecked(path);
   if (!file.ok()) return Database{};
   const char* vfs = DescriptorVfsName();
   if (vfs == nullptr) return Database{};

@@ -1,40 +1,24 @@
-// Opening the association database: the ownership rule checked on the
+// Opening the association database: the trust rule checked on the
 // descriptor that is then read, and a read-only SQLite connection bound to
 // that descriptor.
 #ifndef PROVIDERHELPER_DATABASE_FILE_H
 #define PROVIDERHELPER_DATABASE_FILE_H
 
-#include <string>
-
-#include "file_descriptor.h"
 #include "sqlite_handles.h"
 
 namespace providerhelper {
 
-// A file opened for reading under the ownership rule, or why it was refused.
-struct CheckedFile {
-  // The open file (O_RDONLY | O_CLOEXEC); none when refused.
-  FileDescriptor fd;
-  // When refused: what failed, e.g. "/tmp/x.db is writable by others".
-  std::string refusal;
-
-  bool ok() const noexcept { return fd.Valid(); }
-};
-
-// Opens `path` for reading when the ownership rule holds for it, checked on
-// the descriptor handed back (never by name a second time): a regular file
-// owned by root or by the effective user that neither its group nor others
-// may write. The database lives in a world-writable directory and names
-// libraries that are loaded into the object manager's process, so a file
-// that someone else could have written is not read. Never throws.
-CheckedFile OpenCheckedFile(const char* path) noexcept;
-
-// True when OpenCheckedFile(path) opens the file (it is closed again): for
-// callers that only report.
+// True when the trust rule (support/trusted_file.h) lets the helper open
+// `path`: the file and every folder that leads to it could have been placed
+// or changed by no one but root and the effective user. The database lives
+// in a world-writable directory and names libraries that are loaded into the
+// object manager's process, so a file someone else could have written or
+// swapped is not read. For callers that only report; the file is closed
+// again.
 bool IsTrustedFile(const char* path);
 
 // A read-only connection to the database at `path`, or an empty one when the
-// file fails the ownership rule or SQLite cannot read it (both read as "no
+// file fails the trust rule or SQLite cannot read it (both read as "no
 // database"). This is the one way the association database is opened.
 //
 // The connection reads the very file that was checked, through its

@@ -14,11 +14,13 @@
 #include <cstring>
 #include <memory>
 
-#include "file_descriptor.h"
+#include "support/unique_fd.h"
 
 namespace providerhelper {
 
 namespace {
+
+using halvet::support::UniqueFd;
 
 constexpr char kVfsName[] = "halvet-descriptor";
 // The URI parameter that carries the descriptor number.
@@ -31,11 +33,11 @@ constexpr int kSectorSize = 4096;
 // One open main database. SQLite's header comes first, as the VFS contract
 // wants: SQLite hands back the address of `base`.
 struct DescriptorFile {
-  DescriptorFile(const sqlite3_io_methods* methods, FileDescriptor owned) noexcept
+  DescriptorFile(const sqlite3_io_methods* methods, UniqueFd owned) noexcept
       : base{methods}, fd(std::move(owned)) {}
 
   sqlite3_file base;
-  FileDescriptor fd;
+  UniqueFd fd;
 };
 
 DescriptorFile& Of(sqlite3_file* file) { return *reinterpret_cast<DescriptorFile*>(file); }
@@ -101,13 +103,13 @@ sqlite3_vfs* Fallback(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->
 
 // The descriptor the main database's URI names, duplicated for the file to
 // own; none when the URI names none or it is no regular file.
-FileDescriptor DuplicateNamedDescriptor(sqlite3_filename name) {
+UniqueFd DuplicateNamedDescriptor(sqlite3_filename name) {
   const sqlite3_int64 number = sqlite3_uri_int64(name, kDescriptorParameter, -1);
-  if (number < 0 || number > INT_MAX) return FileDescriptor{};
-  FileDescriptor own{::fcntl(static_cast<int>(number), F_DUPFD_CLOEXEC, 0)};
+  if (number < 0 || number > INT_MAX) return UniqueFd{};
+  UniqueFd own{::fcntl(static_cast<int>(number), F_DUPFD_CLOEXEC, 0)};
   struct stat info {};
   if (!own.Valid() || ::fstat(own.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return FileDescriptor{};
+    return UniqueFd{};
   }
   return own;
 }
@@ -124,7 +126,7 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
   // read-only, is served.
   if ((flags & SQLITE_OPEN_MAIN_DB) == 0) return SQLITE_CANTOPEN;
   if ((flags & (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) != 0) return SQLITE_CANTOPEN;
-  FileDescriptor own = DuplicateNamedDescriptor(name);
+  UniqueFd own = DuplicateNamedDescriptor(name);
   if (!own.Valid()) return SQLITE_CANTOPEN;
   std::construct_at(reinterpret_cast<DescriptorFile*>(file), &kDescriptorMethods, std::move(own));
   if (outFlags != nullptr) *outFlags = flags | SQLITE_OPEN_READONLY;
