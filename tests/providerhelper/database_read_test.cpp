@@ -94,7 +94,8 @@ Answers ReadAll(const std::string& path) {
   char className[HALVET_NAME_SIZE] = "";
   int staticCount = 0;
   const int staticRc = get_static_instances("fan_pairs", &staticCount, className);
-  a.statics = "rc " + std::to_string(staticRc) + " " + std::to_string(staticCount) + " " + className;
+  a.statics =
+      "rc " + std::to_string(staticRc) + " " + std::to_string(staticCount) + " " + className;
   return a;
 }
 
@@ -237,7 +238,9 @@ TEST_P(SideFileTest, AnswersAsTheDatabaseAlone) {
   EXPECT_EQ(ReadAll(path), SoundAnswers());
   EXPECT_EQ(ReadAll(path), SoundAnswers());
   EXPECT_EQ(Entries(dir.path()), planted);
-  for (const std::string& name : planted) EXPECT_EQ(ReadBytes(dir.File(name)), contents[name]) << name;
+  for (const std::string& name : planted) {
+    EXPECT_EQ(ReadBytes(dir.File(name)), contents[name]) << name;
+  }
 
   // Last, as it may change the files: the same files do fool SQLite's own
   // reading, so the case tests something.
@@ -247,25 +250,24 @@ TEST_P(SideFileTest, AnswersAsTheDatabaseAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SideFileTest,
-    ::testing::Values(
-        JunkJournal("JunkJournalOfTheOwner", false),
-        JunkJournal("JunkJournalOfAnotherUser", true),
-        SideFileCase{"JournalHeaderThenJunk", "DELETE",
-                     [](const TempDir&, const std::string& path) {
-                       return Plant(path + "-journal",
-                                    std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) +
-                                        std::string(1024, '\x7f'),
-                                    false);
-                     },
-                     FailsToRead},
-        ChangingWal("WalOfTheOwner", false),
-        ChangingWal("WalOfAnotherUser", true),
-        SideFileCase{"WalAndIndexOfAnotherUser", "WAL",
-                     [](const TempDir& dir, const std::string& path) {
-                       return Plant(path + "-wal", ForeignWal(dir, path), true) &&
-                              Plant(path + "-shm", std::string(32768, '\0'), true);
-                     },
-                     ReadsTheForeignLibrary, true}),
+    ::testing::Values(JunkJournal("JunkJournalOfTheOwner", false),
+                      JunkJournal("JunkJournalOfAnotherUser", true),
+                      SideFileCase{"JournalHeaderThenJunk", "DELETE",
+                                   [](const TempDir&, const std::string& path) {
+                                     return Plant(
+                                         path + "-journal",
+                                         std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) +
+                                             std::string(1024, '\x7f'),
+                                         false);
+                                   },
+                                   FailsToRead},
+                      ChangingWal("WalOfTheOwner", false), ChangingWal("WalOfAnotherUser", true),
+                      SideFileCase{"WalAndIndexOfAnotherUser", "WAL",
+                                   [](const TempDir& dir, const std::string& path) {
+                                     return Plant(path + "-wal", ForeignWal(dir, path), true) &&
+                                            Plant(path + "-shm", std::string(32768, '\0'), true);
+                                   },
+                                   ReadsTheForeignLibrary, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // -----------------------------------------------------------------------
@@ -336,7 +338,8 @@ TEST(DatabaseSwapTest, AnotherUsersFileSwappedInIsNeverRead) {
     while (swapper.exchanges() == 0 && !swapper.failed()) std::this_thread::yield();
     ASSERT_FALSE(swapper.failed()) << "renameat2(RENAME_EXCHANGE) refused here";
     const long first = swapper.exchanges();
-    while (!swapper.failed() && (reads < kSwapReads || swapper.exchanges() - first < kSwapExchanges)) {
+    while (!swapper.failed() &&
+           (reads < kSwapReads || swapper.exchanges() - first < kSwapExchanges)) {
       const Answers a = ReadAll(path);
       ++reads;
       if (a.rows != sound.rows && a.rows != none.rows) ++unexpected[a.rows];
@@ -409,10 +412,10 @@ TEST(DatabaseTemporaryFilesTest, SortLargerThanMemoryCompletes) {
   // Row i holds number k = i * 7919 mod kRows (each number once, shuffled):
   // class "Class_<k>", padding "<k>" and kPadding zeros.
   const std::string number = "printf('%05d', (i * 7919) % " + std::to_string(kRows) + ")";
-  phtest::ExecSql(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                            std::to_string(kRows) + ") INSERT INTO association SELECT 'Class_' || " +
-                            number + ", " + number + " || hex(zeroblob(" +
-                            std::to_string(kPadding / 2) + ")) FROM n;");
+  phtest::ExecSql(
+      path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                std::to_string(kRows) + ") INSERT INTO association SELECT 'Class_' || " + number +
+                ", " + number + " || hex(zeroblob(" + std::to_string(kPadding / 2) + ")) FROM n;");
   ASSERT_EQ(phtest::QueryInt(path, "SELECT count(DISTINCT ClassName) FROM association"), kRows);
   phtest::AssociationDatabase seam{path};
 

@@ -28,8 +28,7 @@ Database OpenTrustedReadOnly(const char* path) {
   if (vfs == nullptr) return Database{};
   const std::string uri = DescriptorDatabaseUri(file.fd.get());
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs);
+  const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs);
   Database db{raw};  // SQLite hands out a connection even when opening fails
   if (rc != SQLITE_OK) return Database{};
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

@@ -94,9 +94,25 @@ int DeviceCharacteristics(sqlite3_file*) { return SQLITE_IOCAP_IMMUTABLE; }
 
 // Version 1: no shared memory (so no WAL index) and no memory mapping.
 constexpr sqlite3_io_methods kDescriptorMethods = {
-    1,         Close, Read,        Write,       Truncate,     Sync,     FileSize, Lock,
-    Unlock,    CheckReservedLock,  FileControl, SectorSize,   DeviceCharacteristics,
-    nullptr,   nullptr,            nullptr,     nullptr,      nullptr,  nullptr,
+    .iVersion = 1,
+    .xClose = Close,
+    .xRead = Read,
+    .xWrite = Write,
+    .xTruncate = Truncate,
+    .xSync = Sync,
+    .xFileSize = FileSize,
+    .xLock = Lock,
+    .xUnlock = Unlock,
+    .xCheckReservedLock = CheckReservedLock,
+    .xFileControl = FileControl,
+    .xSectorSize = SectorSize,
+    .xDeviceCharacteristics = DeviceCharacteristics,
+    .xShmMap = nullptr,
+    .xShmLock = nullptr,
+    .xShmBarrier = nullptr,
+    .xShmUnmap = nullptr,
+    .xFetch = nullptr,
+    .xUnfetch = nullptr,
 };
 
 sqlite3_vfs* Fallback(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
