@@ -254,8 +254,8 @@ bool PutBeside(sc::Output& out, const std::vector<SideFile>& files) {
     file << f.bytes;
     file.close();
     if (!out.Check(static_cast<bool>(file), "cannot write " + path)) return false;
-    if (f.foreign && !out.Check(chown(path.c_str(), kNobody, kNobody) == 0,
-                                "cannot give " + path + " away")) {
+    if (f.foreign &&
+        !out.Check(chown(path.c_str(), kNobody, kNobody) == 0, "cannot give " + path + " away")) {
       return false;
     }
   }
@@ -270,10 +270,9 @@ std::string WalThatRefusesEveryPair(const sc::TempDir& dir, const std::string& d
   const std::string copy = dir.File("copy.db");
   std::error_code failed;
   if (!std::filesystem::copy_file(db, copy, failed)) return {};
-  const std::string change =
-      "PRAGMA wal_autocheckpoint = 0; UPDATE plugins SET Library = " +
-      Literal(sc::TestPluginPath(sc::TestPlugin::kRefuseAll)) +
-      " WHERE ClassName = 'Halvet_FanSensor';";
+  const std::string change = "PRAGMA wal_autocheckpoint = 0; UPDATE plugins SET Library = " +
+                             Literal(sc::TestPluginPath(sc::TestPlugin::kRefuseAll)) +
+                             " WHERE ClassName = 'Halvet_FanSensor';";
   sqlite3* raw = nullptr;
   std::string wal;
   if (sqlite3_open(copy.c_str(), &raw) == SQLITE_OK &&
@@ -372,8 +371,7 @@ TEST_P(FixedPathLinkTest, FollowedOnlyWhenTrusted) {
   const std::optional<std::string> target = c.target(dir);
   ASSERT_TRUE(Made(target)) << "link target not made";
   auto r = RunWithFile(
-      std::nullopt,
-      [&](Scene& scene) { return SweepAndCheck(scene, c.expected, c.sound); },
+      std::nullopt, [&](Scene& scene) { return SweepAndCheck(scene, c.expected, c.sound); },
       [&](sc::Output& out) {
         const std::string link(sc::kAssociationDatabasePath);
         if (!out.Check(symlink(target->c_str(), link.c_str()) == 0,
