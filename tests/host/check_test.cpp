@@ -4,13 +4,16 @@
 // managers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "host_case.h"
 #include "run_host.h"
+#include "scenario/build_paths.h"
 #include "scenario/database.h"
 #include "scenario/temp_dir.h"
 
@@ -67,6 +70,10 @@ TEST_P(HostCheck, ReportsWhatTheFixtureHolds) { RunCase(ToHostCase(GetParam()));
 
 const std::string kRow = "association row 1 (CIM_SystemDevice): ";
 const std::string kPlugin = "plugins row 1 (CIM_SystemDevice): ";
+// The advice of every finding about a path another user could change.
+const std::string kWhatToChange =
+    "let only root or this user own and write the file and every folder and link on its path (a "
+    "sticky folder such as /tmp may stay writable by all)";
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, HostCheck,
@@ -156,9 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{.name = "PluginWritableByOthers",
                   .fixture = "plugin_refused.sql",
                   .lines = {"error: " + kPlugin +
-                            "the plugin has no condition function (refused by the ownership rule: "
-                            "writable by group or others (mode 0666)): no pair is accepted through "
-                            "it; correct Library and Symbol"},
+                                "the plugin has no condition function (refused by the ownership "
+                                "rule: writable by group or others (mode 0666)): no pair is "
+                                "accepted through it; correct Library and Symbol",
+                            "error: " + kPlugin +
+                                "another user could change this plugin library ({dir}/"
+                                "libwritable.so is writable by others): the provider never loads "
+                                "it; " +
+                                kWhatToChange},
                   .extraFiles = {{"libwritable.so", "not loaded: the rule refuses it first"}},
                   .fileModes = {{"libwritable.so", 0666}}},
         CheckCase{.name = "PluginThatIsNoLibrary",
@@ -415,8 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "namespace name; the row is not registered"}}),
     [](const testing::TestParamInfo<HostCase>& p) { return p.param.name; });
 
-// An SQLite file given as it is: the helper's ownership rule is checked on
-// it, and the check never writes to it.
+// An SQLite file given as it is: the helper's trust rule is checked on it,
+// and the check never writes to it.
 TEST(HostCheckFile, ReportsAnUntrustedDatabaseAndLeavesItUnchanged) {
   halvet::scenario::TempDir dir;
   ASSERT_TRUE(dir.ok()) << dir.error();
@@ -440,10 +452,10 @@ TEST(HostCheckFile, ReportsAnUntrustedDatabaseAndLeavesItUnchanged) {
   EXPECT_EQ(run.exitCode, 1) << run.err;
   const std::vector<std::string> lines = run.OutLines();
   ASSERT_EQ(lines.size(), 2u) << run.out;
-  EXPECT_EQ(lines[0],
-            "error: database: the file is not owned by root or by this user, or is writable by "
-            "group or others: the helper library reads it as no database at all; chown it and "
-            "chmod 644");
+  EXPECT_EQ(lines[0], "error: database: another user could change this file (" + db +
+                          " is writable by others): the helper library reads it as no database at "
+                          "all; " +
+                          kWhatToChange);
   EXPECT_EQ(lines[1].rfind("error: association row 1 (CIM_SystemDevice): no plugin record", 0), 0u)
       << lines[1];
 
@@ -455,6 +467,169 @@ TEST(HostCheckFile, ReportsAnUntrustedDatabaseAndLeavesItUnchanged) {
   EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
   EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
 }
+
+// Paths another user could change, made as folders, links and owners that
+// fixture files alone cannot give: each offending path is one finding, with
+// the trust rule's reason; a trusted link is no finding.
+struct PathCase {
+  std::string name;
+  // Builds the tree in `dir` and returns the --db argument.
+  std::function<std::string(const halvet::scenario::TempDir& dir)> make;
+  int exitCode = 1;
+  std::vector<std::string> lines;  // exact stdout; {dir} is the case's folder
+  bool needsRoot = false;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr uid_t kNobody = 65534;
+
+std::string MakeFolder(const halvet::scenario::TempDir& dir, const std::string& name, mode_t mode) {
+  const std::string path = dir.File(name);
+  EXPECT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+  EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  return path;
+}
+
+// The clean fixture at `path`, its plugin record naming `library`.
+std::string CleanDatabase(const std::string& path, const std::string& library) {
+  std::string rows = ReadFixture("clean.sql");
+  const std::string marker = "{plugin:accept}";
+  rows.replace(rows.find(marker), marker.size(), library);
+  std::string error;
+  EXPECT_TRUE(halvet::scenario::BuildDatabase(path, ReadFixture("schema.sql") + rows, &error))
+      << error;
+  return path;
+}
+
+// A database of plugin records alone, one for each of `classes`, all naming
+// `library`.
+std::string RecordsOnly(const std::string& path, const std::vector<std::string>& classes,
+                        const std::string& library) {
+  std::string sql = ReadFixture("schema.sql");
+  for (const std::string& c : classes) {
+    sql += "INSERT INTO plugins VALUES ('" + c + "', 'Dynamic', '" + library +
+           "', 'HalvetTestCondition');\n";
+  }
+  std::string error;
+  EXPECT_TRUE(halvet::scenario::BuildDatabase(path, sql, &error)) << error;
+  return path;
+}
+
+std::string Accept() {
+  return halvet::scenario::TestPluginPath(halvet::scenario::TestPlugin::kAcceptAll);
+}
+
+// A copy of the accept-all plugin at `path`.
+std::string CopyOfAccept(const std::string& path) {
+  std::error_code failed;
+  EXPECT_TRUE(std::filesystem::copy_file(Accept(), path, failed))
+      << path << ": " << failed.message();
+  EXPECT_EQ(::chmod(path.c_str(), 0644), 0) << path;
+  return path;
+}
+
+// The clean database in `dir`, linked from a sticky folder anyone may
+// write (as /tmp is) by a link that belongs to `owner`.
+std::string LinkedFromStickyFolder(const halvet::scenario::TempDir& dir, uid_t owner) {
+  const std::string link = MakeFolder(dir, "sticky", 01777) + "/Association.db";
+  EXPECT_EQ(::symlink(CleanDatabase(dir.File("Association.db"), Accept()).c_str(), link.c_str()),
+            0);
+  EXPECT_EQ(::lchown(link.c_str(), owner, owner), 0);
+  return link;
+}
+
+const std::string kDatabaseFinding = "error: database: another user could change this file (";
+const std::string kDatabaseConsequence =
+    "): the helper library reads it as no database at all; " + kWhatToChange;
+const std::string kPluginConsequence = "): the provider never loads it; " + kWhatToChange;
+
+class HostCheckPaths : public testing::TestWithParam<PathCase> {};
+
+TEST_P(HostCheckPaths, ReportsEachPathAnotherUserCouldChange) {
+  const PathCase& c = GetParam();
+  if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+  halvet::scenario::TempDir dir;
+  ASSERT_TRUE(dir.ok()) << dir.error();
+  const std::string db = c.make(dir);
+  HostRun run = RunHost({"check", "--db", db});
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+  std::vector<std::string> expected;
+  for (const std::string& line : c.lines) expected.push_back(Expand(line, dir.path()));
+  EXPECT_EQ(run.OutLines(), expected) << run.err;
+}
+
+using Dir = const halvet::scenario::TempDir&;
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, HostCheckPaths,
+    testing::Values(
+        PathCase{.name = "DatabaseInAFolderOthersMayWrite",
+                 .make =
+                     [](Dir d) {
+                       return CleanDatabase(MakeFolder(d, "open", 0777) + "/Association.db",
+                                            Accept());
+                     },
+                 .lines = {kDatabaseFinding + "{dir}/open is writable by others" +
+                           kDatabaseConsequence}},
+        PathCase{.name = "DatabaseInAGroupWritableFolder",
+                 .make =
+                     [](Dir d) {
+                       return CleanDatabase(MakeFolder(d, "shared", 0775) + "/Association.db",
+                                            Accept());
+                     },
+                 .lines = {kDatabaseFinding + "{dir}/shared is writable by its group" +
+                           kDatabaseConsequence}},
+        PathCase{.name = "DatabaseLinkOfAnotherUser",
+                 .make = [](Dir d) { return LinkedFromStickyFolder(d, kNobody); },
+                 .lines = {kDatabaseFinding +
+                           "{dir}/sticky/Association.db is a symbolic link owned by uid 65534 in a "
+                           "folder others can write" +
+                           kDatabaseConsequence},
+                 .needsRoot = true},
+        PathCase{.name = "DatabaseTrustedLink",
+                 .make = [](Dir d) { return LinkedFromStickyFolder(d, ::geteuid()); },
+                 .exitCode = 0,
+                 .lines = {}},
+        PathCase{.name = "PluginInAFolderOthersMayWrite",
+                 .make =
+                     [](Dir d) {
+                       return CleanDatabase(
+                           d.File("Association.db"),
+                           CopyOfAccept(MakeFolder(d, "open", 0777) + "/libaccept.so"));
+                     },
+                 .lines = {"error: " + kPlugin +
+                           "another user could change this plugin library "
+                           "({dir}/open is writable by others" +
+                           kPluginConsequence}},
+        PathCase{.name = "PluginOfAnotherUser",
+                 .make =
+                     [](Dir d) {
+                       const std::string library = CopyOfAccept(d.File("libaccept.so"));
+                       EXPECT_EQ(::chown(library.c_str(), kNobody, kNobody), 0);
+                       return CleanDatabase(d.File("Association.db"), library);
+                     },
+                 .lines = {"error: " + kPlugin +
+                           "another user could change this plugin library "
+                           "({dir}/libaccept.so is owned by uid 65534" +
+                           kPluginConsequence},
+                 .needsRoot = true},
+        // Two records of one refused library: one finding, on the first.
+        PathCase{.name = "OneFindingPerLibrary",
+                 .make =
+                     [](Dir d) {
+                       const std::string library =
+                           CopyOfAccept(MakeFolder(d, "shared", 0775) + "/libaccept.so");
+                       return RecordsOnly(d.File("Association.db"), {"CIM_A", "CIM_B"}, library);
+                     },
+                 .lines = {"warning: plugins row 1 (CIM_A): no association row defines this "
+                           "class: the record is never used",
+                           "warning: plugins row 2 (CIM_B): no association row defines this "
+                           "class: the record is never used",
+                           "error: plugins row 1 (CIM_A): another user could change this plugin "
+                           "library ({dir}/shared is writable by its group" +
+                               kPluginConsequence}}),
+    [](const testing::TestParamInfo<PathCase>& p) { return p.param.name; });
 
 // The demo's definitions, with the demo plugin built here and the demo
 // repository, hold nothing the provider would stumble on.

@@ -4,15 +4,23 @@
 // answer every operation that cannot read its definitions with a failure that
 // says so (never as a class without definition, which only a database that
 // is read and holds no row of the class is), answer the others from the part
-// that is readable, and keep answering.
+// that is readable, and keep answering. Files put beside a sound database
+// (journal, WAL, shared-memory index) change nothing, and a link at the fixed
+// path is followed only when no other user could have placed it or its target.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 
 #include "scenario/database.h"
+#include "scenario/fixed_paths.h"
 #include "world.h"
 
 namespace hostile_test {
@@ -108,6 +116,7 @@ std::optional<std::string> Scrambled(const sc::TempDir& dir) {
 // What an outside component's set-up says when its query of the class's
 // definition rows fails.
 const char kSetUpQueryFailed[] = "setup: get_association_data failed for class 'Halvet_FanSensor'";
+const char kWalMode[] = "PRAGMA journal_mode = WAL;\n";
 
 const char kSchemaWithoutAssociation[] =
     "CREATE TABLE plugins (ClassName, Kind, Library, Symbol);\n";
@@ -139,6 +148,9 @@ std::vector<FileCase> Cases() {
       // A sound database without a row of the class: no definition, rc 0.
       {"NoRowOfTheClass", [](Dir d) { return Built(d, BaseSql()); }, NoDefinitionAnswers(),
        Soundness::kEverythingWorks},
+      // A database in WAL mode is read from the file alone.
+      {"SoundDatabaseInWalMode", [](Dir d) { return Built(d, SoundSql() + kWalMode); },
+       SoundAnswers(), Soundness::kEverythingWorks},
       // Read-only for everyone is as sound as writable by its owner alone.
       {"ReadOnlyForEveryone", [](Dir d) { return SoundWithMode(d, 0444); }, SoundAnswers(),
        Soundness::kEverythingWorks},
@@ -260,6 +272,177 @@ std::vector<FileCase> Cases() {
 std::string NameOf(const testing::TestParamInfo<FileCase>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Files, DatabaseFileTest, testing::ValuesIn(Cases()), NameOf);
+
+constexpr uid_t kNobody = 65534;
+
+// A file put beside "/tmp/Association.db" inside the namespace.
+struct SideFile {
+  std::string suffix;  // "-journal", "-wal", "-shm"
+  std::string bytes;
+  bool foreign = false;  // owned by another user (nobody)
+};
+
+// Writes `files` beside the fixed path; false (recorded in `out`) on failure.
+bool PutBeside(sc::Output& out, const std::vector<SideFile>& files) {
+  for (const SideFile& f : files) {
+    const std::string path = std::string(sc::kAssociationDatabasePath) + f.suffix;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << f.bytes;
+    file.close();
+    if (!out.Check(static_cast<bool>(file), "cannot write " + path)) return false;
+    if (f.foreign &&
+        !out.Check(chown(path.c_str(), kNobody, kNobody) == 0, "cannot give " + path + " away")) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The WAL another user's connection leaves after giving Halvet_FanSensor the
+// refuse-all plugin in a copy of the WAL-mode database at `db`: beside the
+// original, a plain SQLite reader takes it for the original's own. Empty
+// when it could not be made.
+std::string WalThatRefusesEveryPair(const sc::TempDir& dir, const std::string& db) {
+  const std::string copy = dir.File("copy.db");
+  std::error_code failed;
+  if (!std::filesystem::copy_file(db, copy, failed)) return {};
+  const std::string change = "PRAGMA wal_autocheckpoint = 0; UPDATE plugins SET Library = " +
+                             Literal(sc::TestPluginPath(sc::TestPlugin::kRefuseAll)) +
+                             " WHERE ClassName = 'Halvet_FanSensor';";
+  sqlite3* raw = nullptr;
+  std::string wal;
+  if (sqlite3_open(copy.c_str(), &raw) == SQLITE_OK &&
+      sqlite3_exec(raw, change.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+    // Read before closing: the last connection folds the WAL in and removes it.
+    std::ifstream in(copy + "-wal", std::ios::binary);
+    wal.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  sqlite3_close(raw);
+  return wal;
+}
+
+struct SideFileCase {
+  std::string name;
+  bool walMode = false;  // the sound database is in WAL mode
+  // The side files, made with the sound database at `db` at hand.
+  std::function<std::vector<SideFile>(const sc::TempDir& dir, const std::string& db)> make;
+  bool needsRoot = false;
+};
+
+void PrintTo(const SideFileCase& c, std::ostream* os) { *os << c.name; }
+
+class SideFileTest : public testing::TestWithParam<SideFileCase> {};
+
+// Every operation answers as for the sound database alone.
+TEST_P(SideFileTest, AnswersAsTheSoundDatabase) {
+  const SideFileCase& c = GetParam();
+  if (c.needsRoot && geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+  sc::TempDir dir;
+  ASSERT_TRUE(dir.ok()) << dir.error();
+  const std::optional<std::string> db = Built(dir, SoundSql() + (c.walMode ? kWalMode : ""));
+  ASSERT_TRUE(Made(db)) << "sound database not made";
+  const std::vector<SideFile> files = c.make(dir, *db);
+  for (const SideFile& f : files) ASSERT_FALSE(f.bytes.empty()) << f.suffix << " not made";
+  auto r = RunWithFile(
+      db,
+      [&](Scene& scene) {
+        SweepAndCheck(scene, SoundAnswers(), Soundness::kEverythingWorks);
+        CheckAnswers(scene, Sweep(scene), SoundAnswers());
+        return 0;
+      },
+      [&](sc::Output& out) { return PutBeside(out, files); });
+  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+}
+
+std::vector<SideFile> JunkJournal(bool foreign) {
+  return {{"-journal", "\x01\x02\x03\x04\x05", foreign}};
+}
+
+std::vector<SideFileCase> SideFileCases() {
+  using Dir = const sc::TempDir&;
+  using Db = const std::string&;
+  return {
+      {"JunkJournalOfAnotherUser", false, [](Dir, Db) { return JunkJournal(true); }, true},
+      {"JunkJournalOfTheOwner", false, [](Dir, Db) { return JunkJournal(false); }},
+      {"WalOfAnotherUser", true,
+       [](Dir d, Db db) {
+         return std::vector<SideFile>{{"-wal", WalThatRefusesEveryPair(d, db), true}};
+       },
+       true},
+      {"WalAndIndexOfAnotherUser", true,
+       [](Dir d, Db db) {
+         return std::vector<SideFile>{{"-wal", WalThatRefusesEveryPair(d, db), true},
+                                      {"-shm", std::string(32768, '\xff'), true}};
+       },
+       true},
+  };
+}
+
+std::string SideFileName(const testing::TestParamInfo<SideFileCase>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SideFileTest, testing::ValuesIn(SideFileCases()), SideFileName);
+
+struct LinkCase {
+  std::string name;
+  // The link's target, made in `dir`: the sound database in some folder.
+  std::function<std::optional<std::string>(const sc::TempDir& dir)> target;
+  bool foreignLink = false;  // the link belongs to another user (nobody)
+  Answers expected = NoDatabaseAnswers();
+  Soundness sound = Soundness::kNothingWorks;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class FixedPathLinkTest : public testing::TestWithParam<LinkCase> {};
+
+// "/tmp/Association.db" is a symbolic link, made inside the namespace in
+// /tmp, which anyone may write.
+TEST_P(FixedPathLinkTest, FollowedOnlyWhenTrusted) {
+  const LinkCase& c = GetParam();
+  if (c.foreignLink && geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+  sc::TempDir dir;
+  ASSERT_TRUE(dir.ok()) << dir.error();
+  const std::optional<std::string> target = c.target(dir);
+  ASSERT_TRUE(Made(target)) << "link target not made";
+  auto r = RunWithFile(
+      std::nullopt, [&](Scene& scene) { return SweepAndCheck(scene, c.expected, c.sound); },
+      [&](sc::Output& out) {
+        const std::string link(sc::kAssociationDatabasePath);
+        if (!out.Check(symlink(target->c_str(), link.c_str()) == 0,
+                       "cannot link " + link + ": " + std::strerror(errno))) {
+          return false;
+        }
+        return !c.foreignLink ||
+               out.Check(lchown(link.c_str(), kNobody, kNobody) == 0, "cannot give the link away");
+      });
+  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+}
+
+// The sound database in a folder of `dir` with `mode`.
+std::optional<std::string> SoundInFolder(const sc::TempDir& dir, mode_t mode) {
+  const std::string folder = dir.File("folder");
+  if (mkdir(folder.c_str(), 0700) != 0) return std::nullopt;
+  const std::string path = folder + "/Association.db";
+  if (!BuildSound(path) || chmod(folder.c_str(), mode) != 0) return std::nullopt;
+  return path;
+}
+
+std::vector<LinkCase> LinkCases() {
+  using Dir = const sc::TempDir&;
+  return {
+      {"OwnLinkToASoundDatabase", [](Dir d) { return SoundInFolder(d, 0755); }, false,
+       SoundAnswers(), Soundness::kEverythingWorks},
+      {"LinkOfAnotherUser", [](Dir d) { return SoundInFolder(d, 0755); }, true},
+      {"OwnLinkIntoAFolderOthersMayWrite", [](Dir d) { return SoundInFolder(d, 0777); }},
+      {"OwnLinkIntoAGroupWritableFolder", [](Dir d) { return SoundInFolder(d, 0775); }},
+  };
+}
+
+std::string LinkName(const testing::TestParamInfo<LinkCase>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Links, FixedPathLinkTest, testing::ValuesIn(LinkCases()), LinkName);
 
 }  // namespace
 }  // namespace hostile_test

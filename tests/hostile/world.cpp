@@ -188,7 +188,8 @@ host::EngineArguments EngineCall(host::EngineOperation operation, std::string as
 }  // namespace
 
 sc::IsolatedResult RunWithFile(const std::optional<std::string>& database,
-                               const std::function<int(Scene&)>& body) {
+                               const std::function<int(Scene&)>& body,
+                               const PrepareNamespace& prepare) {
   sc::TempDir dir;
   sc::IsolatedResult failed;
   if (!dir.ok()) {
@@ -198,7 +199,10 @@ sc::IsolatedResult RunWithFile(const std::optional<std::string>& database,
   sc::ScenarioFiles files = sc::ObjectManagerFiles(sc::ObjectManagerKind::kSfcb);
   files.associationDatabase = database;
   const std::string pluginLog = dir.File("plugin.log");
-  return sc::RunIsolated(files, [&](sc::Output& out) { return OpenAndRun(out, pluginLog, body); });
+  return sc::RunIsolated(files, [&](sc::Output& out) {
+    if (prepare && !prepare(out)) return 1;
+    return OpenAndRun(out, pluginLog, body);
+  });
 }
 
 sc::IsolatedResult RunWithSql(std::string_view sql, const std::function<int(Scene&)>& body) {

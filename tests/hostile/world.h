@@ -88,10 +88,17 @@ using Scene = sc::ProviderScene;
 // Builds the database from `sql` and runs `body` over the provider in a
 // private namespace (SFCB present).
 sc::IsolatedResult RunWithSql(std::string_view sql, const std::function<int(Scene&)>& body);
+// Work done inside the private namespace before the provider is opened (to
+// put files at or beside "/tmp/Association.db", say). Returns false, with the
+// reason recorded in `out`, when it could not be done.
+using PrepareNamespace = std::function<bool(sc::Output& out)>;
+
 // The same with `database` (a file of the caller's, or none: no file at
-// "/tmp/Association.db") bound as the association database.
+// "/tmp/Association.db") bound as the association database, and `prepare`
+// (when set) run before the provider is opened.
 sc::IsolatedResult RunWithFile(const std::optional<std::string>& database,
-                               const std::function<int(Scene&)>& body);
+                               const std::function<int(Scene&)>& body,
+                               const PrepareNamespace& prepare = {});
 
 // The operations of the sweep, by the host's command words: the instance
 // interface on Halvet_FanSensor ("ein", "ei", "gi" of kFanSensorPath), the

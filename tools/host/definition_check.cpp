@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "check_support.h"
-#include "database_file.h"
+#include "path_trust_check.h"
 #include "plugin_record_check.h"
 #include "static_source_check.h"
 #include "testcimom/object_manager.h"
@@ -277,11 +277,7 @@ void CheckDuplicates(const std::vector<DefinitionRow>& rows, std::size_t i, RowF
 
 FindingList CheckDatabase(sqlite3* db, const CheckInputs& in) {
   FindingList out;
-  if (!in.databasePath.empty() && !providerhelper::IsTrustedFile(in.databasePath.c_str())) {
-    out.Add(kError, "database", 0, "",
-            "the file is not owned by root or by this user, or is writable by group or others: "
-            "the helper library reads it as no database at all; chown it and chmod 644");
-  }
+  CheckDatabasePathTrust(in.databasePath, out);
   std::string error;
   std::optional<std::vector<DefinitionRow>> rows;
   if (!HasTable(db, "association")) {
@@ -321,6 +317,7 @@ FindingList CheckDatabase(sqlite3* db, const CheckInputs& in) {
     if (listsRead) CheckStaticSource(db, row, findings);
   }
   if (records) CheckPluginRecords(*records, all, in.plugins, out);
+  if (records) CheckPluginPathTrust(*records, out);
   return out;
 }
 

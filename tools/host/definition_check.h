@@ -16,7 +16,7 @@ class ObjectManager;
 namespace host {
 
 struct CheckInputs {
-  // The file behind `db`, for the helper's ownership rule; empty: not checked.
+  // The file behind `db`, for the helper's trust rule; empty: not checked.
   std::string databasePath;
   // Classes the object manager knows; nullptr: class names are not checked.
   const testcimom::ObjectManager* repository = nullptr;
@@ -28,7 +28,8 @@ struct CheckInputs {
 // it never writes) and reports what the provider would stumble on: lists the
 // helper cannot read, property lists that do not fit the request, unknown
 // types, classes unknown to the repository, classes without a usable plugin,
-// static sources that are missing or do not fit. Findings come in table
+// static sources that are missing or do not fit, a database file or plugin
+// library whose path another user could change. Findings come in table
 // order: the database, then each definition row with its static source,
 // then each plugin record.
 FindingList CheckDatabase(sqlite3* db, const CheckInputs& inputs);

@@ -1,37 +1,39 @@
-// The ownership rule for database files and the read-only connection.
+// The trust rule applied to the association database and the read-only
+// connection bound to the descriptor it checked.
 #include "database_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
+
+#include "descriptor_vfs.h"
+#include "support/trusted_file.h"
 
 namespace providerhelper {
 
 namespace {
 
-// How long a reader waits for another component that is writing the
-// database before giving up, in milliseconds.
-constexpr int kBusyTimeoutMs = 2000;
+// The file at `path` opened under the trust rule; a null path is refused.
+halvet::support::TrustedFile OpenChecked(const char* path) {
+  if (path == nullptr) return halvet::support::TrustedFile{};
+  return halvet::support::OpenTrusted(path);
+}
 
 }  // namespace
 
-bool IsTrustedFile(const char* path) {
-  if (path == nullptr || path[0] == '\0') return false;
-  struct stat info {};
-  if (stat(path, &info) != 0) return false;
-  if (!S_ISREG(info.st_mode)) return false;
-  if (info.st_uid != 0 && info.st_uid != geteuid()) return false;
-  return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
+bool IsTrustedFile(const char* path) { return OpenChecked(path).ok(); }
 
 Database OpenTrustedReadOnly(const char* path) {
-  if (!IsTrustedFile(path)) return Database{};
+  const halvet::support::TrustedFile file = OpenChecked(path);
+  if (!file.ok()) return Database{};
+  const char* vfs = DescriptorVfsName();
+  if (vfs == nullptr) return Database{};
+  const std::string uri = DescriptorDatabaseUri(file.fd.get());
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READONLY, nullptr);
+  const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs);
   Database db{raw};  // SQLite hands out a connection even when opening fails
   if (rc != SQLITE_OK) return Database{};
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  sqlite3_limit(db.get(), SQLITE_LIMIT_ATTACHED, 0);
   return db;
 }
 
