@@ -33,9 +33,13 @@ namespace {
 constexpr const char kDatabasePath[] = "/tmp/Association.db";
 constexpr const char kLogIdentity[] = "Halvet_AssociationProvider";
 
+// Why there is no table, for the requests that find none.
+enum class Absence { kNeverLoaded, kLoadFailed, kUnloaded };
+
 // Loads and unloads run one at a time, so the table is loaded once and a
 // second loader finds it made. Constant-initialised, as is the rest.
 std::mutex table_lock;
+std::atomic<Absence> absence{Absence::kNeverLoaded};
 
 // Number of entries of g_Plugins.
 int plugin_count = 0;
@@ -44,6 +48,12 @@ int plugin_count = 0;
 int* plugin_descriptors = nullptr;
 
 using FreeDeleter = decltype(&std::free);
+
+// g_Plugins as last published, read on any thread: a load fills every entry
+// and the count before it publishes the pointer.
+PluginEntry* Published() {
+  return std::atomic_ref<PluginEntry*>(g_Plugins).load(std::memory_order_acquire);
+}
 
 // Makes `entries` (or nullptr) the table at `*table` for every reader at once.
 void Publish(PluginEntry** table, PluginEntry* entries) {
@@ -92,6 +102,7 @@ void FillAndReport(PluginEntry& entry, int& descriptor, const PluginEntry& recor
 int Load(PluginEntry** table, const CMPIBroker* broker) {
   if (table == nullptr) return -1;
   if (*table != nullptr) return 0;
+  absence = Absence::kLoadFailed;
 
   void* raw = nullptr;
   int count = 0;
@@ -124,7 +135,10 @@ int Load(PluginEntry** table, const CMPIBroker* broker) {
 }
 
 int Unload(PluginEntry** table) {
-  if (table == nullptr || *table == nullptr) return 0;
+  if (table == nullptr) return 0;
+  // Requests do not load a table again after a clean-up, loaded or not.
+  absence = Absence::kUnloaded;
+  if (*table == nullptr) return 0;
   PluginEntry* entries = *table;
   // Withdrawn before anything is closed: a reader that comes now finds none.
   Publish(table, nullptr);
@@ -151,6 +165,15 @@ int LoadTable(PluginEntry** table, const CMPIBroker* broker) {
 int UnloadTable(PluginEntry** table) {
   const std::lock_guard<std::mutex> guard(table_lock);
   return Unload(table);
+}
+
+const PluginEntry* PluginsForRequest(const CMPIBroker* broker) {
+  if (const PluginEntry* table = Published(); table != nullptr) return table;
+  if (absence == Absence::kUnloaded) return nullptr;
+  const std::lock_guard<std::mutex> guard(table_lock);
+  // Another request may have loaded it, or a clean-up unloaded it, meanwhile.
+  if (g_Plugins == nullptr && absence != Absence::kUnloaded) Load(&g_Plugins, broker);
+  return g_Plugins;
 }
 
 }  // namespace halvet::plugins

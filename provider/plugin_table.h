@@ -1,5 +1,6 @@
 // The plugin table's face inside the provider: loading it with the broker
-// that dropped plugins are reported through.
+// that dropped plugins are reported through, and the table as a request
+// finds it.
 #ifndef HALVET_PROVIDER_PLUGIN_TABLE_H
 #define HALVET_PROVIDER_PLUGIN_TABLE_H
 
@@ -23,8 +24,17 @@ namespace halvet::plugins {
 int LoadTable(PluginEntry** table, const CMPIBroker* broker);
 
 // UnloadPlugins: closes every opened library (then the descriptor it was
-// loaded from), releases the table, sets *table to NULL; 0.
+// loaded from), releases the table, sets *table to NULL; 0. Requests load no
+// table after it until the next LoadTable.
 int UnloadTable(PluginEntry** table);
+
+// The plugin table as a request on any thread finds it: g_Plugins as last
+// published, with PluginCount() entries. When there is no table because none
+// was loaded yet or the last load failed, loads it first (once: concurrent
+// requests wait for that load and share its table), reporting through
+// `broker`. A table a clean-up unloaded is not loaded again here: the next
+// factory call does that. nullptr when there is no table.
+const PluginEntry* PluginsForRequest(const CMPIBroker* broker);
 
 }  // namespace halvet::plugins
 

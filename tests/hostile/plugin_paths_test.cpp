@@ -2,13 +2,16 @@
 // change, and condition symbols that are no function, end to end through the
 // provider: each refused plugin leaves its class without condition and is
 // reported once through the broker with the reason; the trusted ones load.
+// Also: a plugin table that failed to load is loaded by the next request.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <ostream>
 
 #include "halvet/plugins.h"
+#include "scenario/fixed_paths.h"
 #include "tests/support/trust_tree.h"
 #include "world.h"
 
@@ -196,6 +199,65 @@ INSTANTIATE_TEST_SUITE_P(Paths, PluginPathTest, testing::ValuesIn(PathCases()),
                          [](const testing::TestParamInfo<PathCase>& param) {
                            return param.param.name;
                          });
+
+// Runs `sql` on the association database bound in the namespace.
+bool ChangeDatabase(Scene& scene, const std::string& sql) {
+  const std::string path(sc::kAssociationDatabasePath);
+  sqlite3* db = nullptr;
+  const bool done = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!done) scene.out.Line("database change failed: " + std::string(sqlite3_errmsg(db)));
+  sqlite3_close(db);
+  return done;
+}
+
+// The answers of `all` for `operations` only.
+Answers Only(const Answers& all, const std::vector<std::string>& operations) {
+  Answers some;
+  for (const std::string& op : operations) some[op] = all.at(op);
+  return some;
+}
+
+// Runs `operations` and checks them against their answers in `expected`.
+void SweepSome(Scene& scene, const std::vector<std::string>& operations, const Answers& expected) {
+  CheckAnswers(scene, Sweep(scene, operations), Only(expected, operations));
+}
+
+// A database without plugins table fails the factories' load; the next
+// request that chooses a plugin loads the table, once the database has one.
+// After a clean-up, requests do not load it again: the next factory does.
+TEST(PluginTableLoad, AFailedLoadIsMadeAgainByTheNextRequestButNotAfterACleanUp) {
+  const std::string sql =
+      "CREATE TABLE association (ClassName, NameSpace, LeftClass, RightClass, PropertyNames, "
+      "PropertyTypes, StaticLeftClasses, StaticRightClasses, DynamicLeftClassList, "
+      "DynamicRightClassList, StaticInstanceSource);\n" +
+      RowSql(Row{});
+  auto r = RunWithSql(sql, [&](Scene& scene) {
+    PluginEntry** table = scene.session.Symbol<PluginEntry*>("g_Plugins");
+    if (!scene.out.Check(table != nullptr, "g_Plugins exported")) return 1;
+    scene.out.Check(*table == nullptr, "no plugin table after the factories");
+    SweepSome(scene, {"ein", "ain"}, NoPluginAnswers());
+    scene.out.Check(*table == nullptr, "still none while the database has no plugins table");
+
+    if (!ChangeDatabase(scene, "CREATE TABLE plugins (ClassName, Kind, Library, Symbol);\n" +
+                                   PluginSql("Halvet_FanSensor", sc::TestPlugin::kAcceptAll))) {
+      return 1;
+    }
+    CheckAnswers(scene, Sweep(scene), SoundAnswers());
+    scene.out.Check(*table != nullptr, "the first request loaded the table");
+
+    scene.session.InstanceCleanup(false);
+    scene.out.Check(*table == nullptr, "the clean-up unloaded the table");
+    SweepSome(scene, {"ein", "ain", "gi"}, NoPluginAnswers());
+    scene.out.Check(*table == nullptr, "requests do not load a table a clean-up unloaded");
+
+    scene.session.CreateInstanceMI();
+    scene.out.Check(*table != nullptr, "the next factory loads it");
+    SweepSome(scene, {"ein", "ain"}, SoundAnswers());
+    return 0;
+  });
+  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+}
 
 }  // namespace
 }  // namespace hostile_test
