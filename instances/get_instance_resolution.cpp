@@ -94,7 +94,7 @@ int GetInstanceForAssociation(AssocRequest* request) {
                                                   rightClone.get(), nullptr, request->status));
   if (!rightInstance) return kFailure;
 
-  const PluginEntry* plugin = halvet::SelectGetInstancePlugin(row.ClassName);
+  const PluginEntry* plugin = halvet::SelectGetInstancePlugin(row.ClassName, request->broker);
   if (plugin == nullptr || plugin->condition == nullptr) return NotFound(request);
   if (plugin->condition(halvet::definitions::PublishedTable(), request, leftKeyClass,
                         rightKeyClass, leftInstance.get(), rightInstance.get()) != 0) {

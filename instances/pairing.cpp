@@ -96,7 +96,8 @@ int CheckConditionForDynamic(AssocRequest* request, const char* leftClass,
   if (leftNameSpace == nullptr) return kFailure;
 
   if (request->records == nullptr) return 0;
-  const PluginEntry* plugin = halvet::SelectDynamicPlugin(request->records[0].ClassName);
+  const PluginEntry* plugin =
+      halvet::SelectDynamicPlugin(request->records[0].ClassName, request->broker);
   if (plugin == nullptr || plugin->condition == nullptr) return 0;
   if (rightArray == nullptr || rightArray->hdl == nullptr) return 0;
 

@@ -4,21 +4,22 @@
 #include "halvet/plugins.h"
 #include "halvet/provider.h"
 #include "provider/globals.h"
+#include "provider/plugin_table.h"
 
 namespace halvet::frame {
 namespace {
 
 int Cache() {
-  // Both results are ignored: a failed plugin load leaves the table empty and
-  // the next factory call tries again.
-  LoadPlugins(&g_Plugins);
+  // Both results are ignored: a failed plugin load leaves no table, and the
+  // next request that needs one or the next factory call tries again.
+  plugins::LoadTable(&g_Plugins, _broker);
   Get_Function_Pointer(g_fp);
   return 0;
 }
 
 // Both releases do nothing when there is nothing to release.
 CMPIStatus CleanUpInstanceInterface() {
-  UnloadPlugins(&g_Plugins);
+  plugins::UnloadTable(&g_Plugins);
   return {CMPI_RC_OK, nullptr};
 }
 

@@ -1,6 +1,7 @@
 // The three rules by which the read paths choose a plugin entry.
 #include "provider/plugin_selection.h"
 
+#include "provider/plugin_table.h"
 #include "provider/support/text.h"
 
 namespace halvet {
@@ -8,20 +9,20 @@ namespace {
 
 constexpr const char kDynamicKind[] = "Dynamic";
 
-// The first entry serving `associationClass`, whatever its kind; nullptr when
-// no table is loaded or no entry serves the class.
-const PluginEntry* FirstEntryFor(const char* associationClass) {
-  if (g_Plugins == nullptr || associationClass == nullptr) return nullptr;
+// The first entry of `table` serving `associationClass`, whatever its kind;
+// nullptr when there is no table or no entry serves the class.
+const PluginEntry* FirstEntryFor(const PluginEntry* table, const char* associationClass) {
+  if (table == nullptr || associationClass == nullptr) return nullptr;
   for (int i = 0; i < PluginCount(); ++i) {
-    if (EqualsNoCase(g_Plugins[i].className, associationClass)) return &g_Plugins[i];
+    if (EqualsNoCase(table[i].className, associationClass)) return &table[i];
   }
   return nullptr;
 }
 
 // The first entry decides, even when it cannot be called: no later entry is
 // tried.
-const PluginEntry* CallableFirstEntryFor(const char* associationClass) {
-  const PluginEntry* entry = FirstEntryFor(associationClass);
+const PluginEntry* CallableFirstEntryFor(const char* associationClass, const CMPIBroker* broker) {
+  const PluginEntry* entry = FirstEntryFor(plugins::PluginsForRequest(broker), associationClass);
   return entry != nullptr && entry->condition != nullptr ? entry : nullptr;
 }
 
@@ -32,20 +33,21 @@ bool IsCallableDynamicEntryFor(const PluginEntry& entry, const char* association
 
 }  // namespace
 
-const PluginEntry* SelectDynamicPlugin(const char* associationClass) {
-  if (g_Plugins == nullptr || associationClass == nullptr) return nullptr;
+const PluginEntry* SelectDynamicPlugin(const char* associationClass, const CMPIBroker* broker) {
+  const PluginEntry* table = plugins::PluginsForRequest(broker);
+  if (table == nullptr || associationClass == nullptr) return nullptr;
   for (int i = 0; i < PluginCount(); ++i) {
-    if (IsCallableDynamicEntryFor(g_Plugins[i], associationClass)) return &g_Plugins[i];
+    if (IsCallableDynamicEntryFor(table[i], associationClass)) return &table[i];
   }
   return nullptr;
 }
 
-const PluginEntry* SelectAssociationPlugin(const char* associationClass) {
-  return CallableFirstEntryFor(associationClass);
+const PluginEntry* SelectAssociationPlugin(const char* associationClass, const CMPIBroker* broker) {
+  return CallableFirstEntryFor(associationClass, broker);
 }
 
-const PluginEntry* SelectGetInstancePlugin(const char* associationClass) {
-  return CallableFirstEntryFor(associationClass);
+const PluginEntry* SelectGetInstancePlugin(const char* associationClass, const CMPIBroker* broker) {
+  return CallableFirstEntryFor(associationClass, broker);
 }
 
 }  // namespace halvet

@@ -1,8 +1,12 @@
 // The three rules by which a caller chooses a plugin entry for an association
-// class (all comparisons case-insensitive, entries in table order). With no
-// table loaded none of them finds an entry.
+// class (all comparisons case-insensitive, entries in table order). Each
+// takes the table as a request finds it (PluginsForRequest: loaded then if a
+// failed load left none, reporting through `broker`); with no table none of
+// them finds an entry.
 #ifndef HALVET_PROVIDER_PLUGIN_SELECTION_H
 #define HALVET_PROVIDER_PLUGIN_SELECTION_H
+
+#include <cmpidt.h>
 
 #include "halvet/plugins.h"
 
@@ -13,18 +17,18 @@ int PluginCount();
 
 // Enumeration: the first entry whose kind is "Dynamic", whose className equals
 // `associationClass` and whose condition is set; nullptr when there is none.
-const PluginEntry* SelectDynamicPlugin(const char* associationClass);
+const PluginEntry* SelectDynamicPlugin(const char* associationClass, const CMPIBroker* broker);
 
 // Association operations: the first entry whose className equals
 // `associationClass`, whatever its kind; nullptr when there is none, when the
 // plugin count is 0 or less, or when that first entry has no condition (no
 // later entry is tried).
-const PluginEntry* SelectAssociationPlugin(const char* associationClass);
+const PluginEntry* SelectAssociationPlugin(const char* associationClass, const CMPIBroker* broker);
 
 // GetInstance: the first entry whose className equals `associationClass`,
 // whatever its kind; nullptr when there is none or that first entry has no
 // condition.
-const PluginEntry* SelectGetInstancePlugin(const char* associationClass);
+const PluginEntry* SelectGetInstancePlugin(const char* associationClass, const CMPIBroker* broker);
 
 }  // namespace halvet
 

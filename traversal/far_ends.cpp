@@ -133,8 +133,9 @@ int ReturnAssocInstances(AssocRequest* request, CMPIArray* farInstances,
                          CMPIInstance* sourceInstance, const char* sourceClassName,
                          const char* farClassName) {
   if (request == nullptr) return kFailure;
-  if (halvet::PluginCount() <= 0) return kFailure;
-  const PluginEntry* plugin = halvet::SelectAssociationPlugin(request->className);
+  // The selection answers no entry also for a table without entries; it may
+  // load a table that a failed load left out.
+  const PluginEntry* plugin = halvet::SelectAssociationPlugin(request->className, request->broker);
   if (plugin == nullptr || plugin->condition == nullptr) return kFailure;
   if (farInstances == nullptr || farInstances->hdl == nullptr) return 0;
 

@@ -19,6 +19,11 @@
 //     provider left there after releasing its instance is then reported by the
 //     object manager.
 //   0 no symbol: a valid library that exports HalvetTestNoCondition only.
+//   5 data object: HalvetTestCondition is an int (42), not a function.
+//   6 marker: no pair is associated (returns 1), and loading the library
+//     appends a line "marker loaded" to the file named by the environment
+//     variable HALVET_PLUGIN_MARKER, so a test sees that the library was
+//     loaded at all, whether its condition ran or not.
 //
 // Every rule records each call when the environment variable HALVET_PLUGIN_LOG
 // names a file: one line appended per call, fields separated by tabs:
@@ -54,6 +59,8 @@ constexpr const char* RuleName() {
     case 2: return "refuse";
     case 3: return "pairkey";
     case 4: return "fillslot";
+    case 5: return "dataobject";
+    case 6: return "marker";
     default: return "nosymbol";
   }
 }
@@ -178,9 +185,35 @@ constexpr const char* RuleName() {
 
 }  // namespace
 
+#if HALVET_TEST_PLUGIN_RULE == 6
+
+namespace {
+
+// Runs when the loader maps the library, before any condition call.
+__attribute__((constructor)) void RecordLoad() {
+  const char* markerFile = std::getenv("HALVET_PLUGIN_MARKER");
+  if (markerFile == nullptr || markerFile[0] == '\0') return;
+  int fd = ::open(markerFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  constexpr std::string_view kLine = "marker loaded\n";
+  ssize_t written = ::write(fd, kLine.data(), kLine.size());
+  (void)written;  // a test that finds the line missing reports it
+  ::close(fd);
+}
+
+}  // namespace
+
+#endif
+
 #if HALVET_TEST_PLUGIN_RULE == 0
 
 extern "C" __attribute__((visibility("default"))) int HalvetTestNoCondition(void) { return 0; }
+
+#elif HALVET_TEST_PLUGIN_RULE == 5
+
+extern "C" {
+__attribute__((visibility("default"))) int HalvetTestCondition = 42;
+}
 
 #else
 
@@ -201,6 +234,8 @@ extern "C" __attribute__((visibility("default"))) int HalvetTestCondition(
 #elif HALVET_TEST_PLUGIN_RULE == 4
   FillSlot(request, leftClass, rightClass);
   return 0;
+#elif HALVET_TEST_PLUGIN_RULE == 6
+  return 1;
 #else
 #error "unknown HALVET_TEST_PLUGIN_RULE"
 #endif

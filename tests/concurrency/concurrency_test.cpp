@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "halvet/definitions.h"
+#include "halvet/plugins.h"
 #include "testcimom/testcimom.h"
 #include "world.h"
 
@@ -143,6 +144,61 @@ TEST_P(ConcurrentRequestsUnder, EngineCallsBuildTheSharedTableOnceWhileRequestsR
         return 0;
       },
       GetParam().kind);
+  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+}
+
+// Runs `sql` on the association database bound in the namespace.
+bool ChangeDatabase(Scene& scene, const char* sql) {
+  sqlite3* db = nullptr;
+  const bool done = sqlite3_open("/tmp/Association.db", &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!done) scene.out.Line(std::string("database change failed: ") + sqlite3_errmsg(db));
+  sqlite3_close(db);
+  return done;
+}
+
+// The plugin table is missing because its last load failed when the threads
+// start: their first requests all find it missing and one of them loads it.
+// Every answer is the answer made alone, and the table was loaded once: a
+// record whose library is missing is reported once per load.
+TEST_P(ConcurrentRequestsUnder, RequestsLoadAPluginTableThatFailedToLoadOnce) {
+  constexpr const char kMissing[] = "/halvet-no-such-folder/libmissing.so";
+  const std::string sql = DatabaseSql() +
+                          "INSERT INTO plugins VALUES ('Halvet_Unused', 'Dynamic', '" + kMissing +
+                          "', 'HalvetTestCondition');\n";
+  sc::IsolatedResult r = sc::RunProviderScenario(
+      sc::ObjectManagerFiles(GetParam().kind), sql, {kRepository}, [&](Scene& scene) {
+        StopPluginLog();
+        auto** table = scene.session.Symbol<PluginEntry*>("g_Plugins");
+        auto load =
+            reinterpret_cast<int (*)(PluginEntry**)>(scene.session.Symbol<void>("LoadPlugins"));
+        auto unload =
+            reinterpret_cast<int (*)(PluginEntry**)>(scene.session.Symbol<void>("UnloadPlugins"));
+        if (!scene.out.Check(table != nullptr && load != nullptr && unload != nullptr,
+                             "the provider exports the plugin table")) {
+          return 1;
+        }
+        // After the answers made alone: the table unloaded, a load that
+        // finds no plugins table, the table back in the database.
+        auto failTheTable = [&] {
+          unload(table);
+          if (!ChangeDatabase(scene, "ALTER TABLE plugins RENAME TO plugins_away;")) return;
+          scene.out.CheckEqual("the load without plugins table", load(table), -1);
+          ChangeDatabase(scene, "ALTER TABLE plugins_away RENAME TO plugins;");
+        };
+        const std::vector<Operation> operations = InterfaceOperations();
+        const ConcurrentReport report =
+            RunConcurrently(scene, operations, kThreads, kRounds, failTheTable);
+        Check(scene, report, kThreads * kRounds * static_cast<int>(operations.size()));
+        scene.out.Check(*table != nullptr, "the table exists after the run");
+        int reports = 0;
+        for (const std::string& line : scene.om.Logs()) {
+          if (line.find(kMissing) != std::string::npos) ++reports;
+        }
+        scene.out.CheckEqual("loads that reported the missing library (factories, threads)",
+                             reports, 2);
+        return 0;
+      });
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }
 

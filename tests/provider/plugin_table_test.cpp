@@ -1,16 +1,25 @@
 // Loading the plugin table from the plugin records of the definition
 // database: which entries get a library and a condition, which libraries may
-// be loaded at all, loading once, unloading and loading again.
+// be loaded at all, loading once, unloading and loading again; the library
+// loaded is the file checked, also while another user swaps it, and never a
+// library an earlier table left mapped.
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "halvet/cimom.h"
@@ -66,18 +75,24 @@ class PluginFixture {
   PluginFixture() {
     const std::string accept = ReadFile(TestPluginPath(TestPlugin::kAcceptAll));
     trusted_ = dir_.WriteFile("libtrusted.so", accept, 0755);
-    refuse_ = dir_.WriteFile("librefuse.so", ReadFile(TestPluginPath(TestPlugin::kRefuseAll)), 0700);
+    refuse_ =
+        dir_.WriteFile("librefuse.so", ReadFile(TestPluginPath(TestPlugin::kRefuseAll)), 0700);
     groupWritable_ = dir_.WriteFile("libgroupwritable.so", accept, 0775);
     otherWritable_ = dir_.WriteFile("libotherwritable.so", accept, 0757);
     foreign_ = dir_.WriteFile("libforeign.so", accept, 0755);
-    noSymbol_ = dir_.WriteFile("libnosymbol.so", ReadFile(TestPluginPath(TestPlugin::kNoSymbol)), 0755);
+    noSymbol_ =
+        dir_.WriteFile("libnosymbol.so", ReadFile(TestPluginPath(TestPlugin::kNoSymbol)), 0755);
+    dataObject_ =
+        dir_.WriteFile("libdataobject.so", ReadFile(TestPluginPath(TestPlugin::kDataObject)), 0755);
     notALibrary_ = dir_.WriteFile("libnotalib.so", "no library", 0755);
     // A file of another owner: only root can make one.
     foreignOwned_ = geteuid() == 0 && chown(foreign_.c_str(), 65534, 65534) == 0;
     ::mkdir(dir_.File("libdirectory.so").c_str(), 0755);
   }
 
-  bool ok() const { return dir_.ok() && !trusted_.empty() && !refuse_.empty(); }
+  bool ok() const {
+    return dir_.ok() && !trusted_.empty() && !refuse_.empty() && !dataObject_.empty();
+  }
   const halvet::scenario::TempDir& dir() const { return dir_; }
 
   std::vector<RecordCase> Records() const {
@@ -87,6 +102,8 @@ class PluginFixture {
         {"missing symbol", trusted_, "NoSuchCondition", true, false},
         {"empty symbol", trusted_, "", true, false},
         {"library without the symbol", noSymbol_, kSymbol, true, false},
+        // An int of the symbol's name: never taken for the condition.
+        {"symbol of a data object", dataObject_, kSymbol, true, false},
         {"no library", "", kSymbol, false, false},
         {"missing file", dir_.File("libmissing.so"), kSymbol, false, false},
         {"not a library", notALibrary_, kSymbol, false, false},
@@ -113,7 +130,8 @@ class PluginFixture {
 
  private:
   halvet::scenario::TempDir dir_;
-  std::string trusted_, refuse_, groupWritable_, otherWritable_, foreign_, noSymbol_, notALibrary_;
+  std::string trusted_, refuse_, groupWritable_, otherWritable_, foreign_, noSymbol_, notALibrary_,
+      dataObject_;
   bool foreignOwned_ = false;
 };
 
@@ -247,6 +265,144 @@ INSTANTIATE_TEST_SUITE_P(
                                   -1, false},
                     NoPluginsCase{"NoRecords", kPluginsTable, 0, true}),
     [](const testing::TestParamInfo<NoPluginsCase>& param) { return param.param.label; });
+
+// What the one entry of a table answers for a pair: its condition's answer,
+// or -1 when it has none.
+int EntryAnswer() {
+  if (g_Plugins == nullptr || g_Plugins[0].condition == nullptr) return -1;
+  return g_Plugins[0].condition(nullptr, nullptr, "A", "B", nullptr, nullptr);
+}
+
+// Another user swaps the plugin file with another library as fast as the
+// kernel lets them while the table is loaded again and again. The other
+// library is writable by its group, so the trust rule refuses it when it sees
+// it; a loader that checked one file and loaded another would run it, and its
+// constructor writes a marker. The trusted library accepts every pair.
+TEST(PluginTable, LoadsTheFileItCheckedWhileAnotherLibraryIsSwappedIn) {
+  halvet::scenario::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string plugin =
+      dir.WriteFile("libplugin.so", ReadFile(TestPluginPath(TestPlugin::kAcceptAll)), 0755);
+  const std::string other =
+      dir.WriteFile("libother.so", ReadFile(TestPluginPath(TestPlugin::kMarker)), 0775);
+  ASSERT_FALSE(plugin.empty() || other.empty());
+  const std::string marker = dir.File("marker");
+  const std::string database = Database(
+      dir, std::string(kPluginsTable) + "INSERT INTO plugins VALUES ('Halvet_A', 'Dynamic', " +
+               Quoted(plugin) + ", '" + kSymbol + "');");
+  ASSERT_FALSE(database.empty());
+  auto result = RunIsolated(WithDatabase(database), [&](Output& out) {
+    ::setenv(std::string(halvet::scenario::kPluginMarkerVariable).c_str(), marker.c_str(), 1);
+    // The marker library is real: loaded by itself, it writes the marker.
+    void* probe = dlopen(other.c_str(), RTLD_LAZY);
+    if (!out.Check(probe != nullptr && ::access(marker.c_str(), F_OK) == 0,
+                   "the other library writes its marker when loaded")) {
+      return 1;
+    }
+    dlclose(probe);
+    ::unlink(marker.c_str());
+
+    std::atomic<bool> done{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+      while (!done.load(std::memory_order_relaxed)) {
+        if (::renameat2(AT_FDCWD, plugin.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0) {
+          swaps.fetch_add(1, std::memory_order_relaxed);
+        }
+        // Lets the loads run where threads take turns (valgrind).
+        ::sched_yield();
+      }
+    });
+    int accepted = 0;
+    int refused = 0;
+    int wrong = 0;
+    for (int i = 0; i < 400; ++i) {
+      if (LoadPlugins(&g_Plugins) != 0) {
+        ++wrong;
+        continue;
+      }
+      const int answer = EntryAnswer();
+      if (answer == 0) {
+        ++accepted;
+      } else if (answer == -1 && g_Plugins[0].handle == nullptr) {
+        ++refused;
+      } else {
+        ++wrong;
+      }
+      UnloadPlugins(&g_Plugins);
+    }
+    done = true;
+    swapper.join();
+    out.CheckEqual("loads of another library than the one checked", wrong, 0);
+    out.Check(::access(marker.c_str(), F_OK) != 0, "the swapped-in library never ran");
+    out.Check(swaps.load() > 0, "the files were swapped");
+    // Both files were seen: the swaps did reach the loads.
+    out.Check(accepted > 0, "the trusted library was loaded");
+    out.Check(refused > 0, "the swapped-in library was refused");
+    out.Line("accepted " + std::to_string(accepted) + ", refused " + std::to_string(refused));
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
+
+// The descriptors the process holds open.
+std::set<int> OpenDescriptors() {
+  std::set<int> numbers;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return numbers;
+  const int own = ::dirfd(fds);
+  while (const dirent* entry = ::readdir(fds)) {
+    if (entry->d_name[0] == '.') continue;
+    const int number = std::atoi(entry->d_name);
+    if (number != own) numbers.insert(number);
+  }
+  ::closedir(fds);
+  return numbers;
+}
+
+// A library that stays mapped after its last dlclose keeps the name the
+// table loaded it under. The next table, loaded with the same descriptors
+// open, gets the same descriptor number for its library: it must still get
+// its own library, not the one left mapped.
+TEST(PluginTable, ALibraryLeftMappedByAnEarlierTableIsNotServedForTheNext) {
+  halvet::scenario::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string stays =
+      dir.WriteFile("libstays.so", ReadFile(TestPluginPath(TestPlugin::kNoDelete)), 0755);
+  const std::string refuse =
+      dir.WriteFile("librefuse.so", ReadFile(TestPluginPath(TestPlugin::kRefuseAll)), 0755);
+  ASSERT_FALSE(stays.empty() || refuse.empty());
+  const std::string database = Database(
+      dir, std::string(kPluginsTable) + "INSERT INTO plugins VALUES ('Halvet_A', 'Dynamic', " +
+               Quoted(stays) + ", '" + kSymbol + "');");
+  ASSERT_FALSE(database.empty());
+  auto result = RunIsolated(WithDatabase(database), [&](Output& out) {
+    const std::set<int> before = OpenDescriptors();
+    if (!out.CheckEqual("first load", LoadPlugins(&g_Plugins), 0)) return 1;
+    out.CheckEqual("the first library accepts", EntryAnswer(), 0);
+    Dl_info info{};
+    const bool named = dladdr(reinterpret_cast<void*>(g_Plugins[0].condition), &info) != 0 &&
+                       info.dli_fname != nullptr;
+    const std::string firstName = named ? info.dli_fname : "";
+    UnloadPlugins(&g_Plugins);
+    void* left = dlopen(firstName.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!out.Check(!firstName.empty() && left != nullptr,
+                   "the first library stays known by its name " + firstName)) {
+      return 1;
+    }
+    dlclose(left);
+    if (!RunSql(database, "UPDATE plugins SET Library = " + Quoted(refuse) + ";")) {
+      out.Line("cannot change the record");
+      return 1;
+    }
+    out.Check(OpenDescriptors() == before, "the second load starts with the same descriptors");
+    if (!out.CheckEqual("second load", LoadPlugins(&g_Plugins), 0)) return 1;
+    out.CheckEqual("the second library refuses", EntryAnswer(), 1);
+    UnloadPlugins(&g_Plugins);
+    return 0;
+  });
+  EXPECT_TRUE(result.Succeeded()) << Describe(result);
+}
 
 TEST(PluginTable, LoadingBindsTheObjectManagerClient) {
   if (halvet::scenario::SfcbClientStandIn().empty()) GTEST_SKIP() << "no SFCB client in this build";

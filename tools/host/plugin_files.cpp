@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "provider/descriptor_loading.h"
+#include "provider/plugin_condition.h"
 #include "provider/plugin_trust.h"
+#include "support/trusted_file.h"
 
 namespace host {
 namespace {
@@ -23,6 +26,9 @@ std::string Octal(mode_t mode) {
 }  // namespace
 
 std::string RefusalOf(const std::string& library) {
+  // The provider's own rule decides; the texts only explain it.
+  const halvet::support::TrustedFile trusted = halvet::support::OpenTrusted(library);
+  if (trusted.ok()) return {};
   struct stat info {};
   if (::stat(library.c_str(), &info) != 0) {
     return errno == ENOENT ? "file missing"
@@ -37,32 +43,41 @@ std::string RefusalOf(const std::string& library) {
     return "refused by the ownership rule: writable by group or others (mode " +
            Octal(info.st_mode) + ")";
   }
+  // The file itself is fine: a folder or a link on the way is not.
+  return "refused by the ownership rule: " + trusted.refusal;
+}
+
+std::string OpenFailure(const std::string& library, const std::string& failure) {
+  if (library.find('/') != std::string::npos) {
+    if (std::string refusal = RefusalOf(library); !refusal.empty()) return refusal;
+  }
+  return "dlopen failed: " + failure;
+}
+
+std::string SymbolFailure(void* handle, const std::string& symbol, const std::string& library) {
+  if (symbol.empty()) return "no symbol named";
+  dlerror();
+  ::dlsym(handle, symbol.c_str());
+  if (const char* text = dlerror(); text != nullptr) {
+    // Copied first: the loader reuses its message buffer. A library loaded
+    // from its descriptor is known to the loader by that.
+    std::string message = text;
+    return "symbol missing: " +
+           halvet::plugins::WithDisplayName(std::move(message), halvet::plugins::LoaderName(handle),
+                                            library);
+  }
+  std::string failure;
+  if (halvet::plugins::FindCondition(handle, symbol.c_str(), &failure) == nullptr) return failure;
   return {};
 }
 
 std::string WhyNoCondition(const std::string& library, const std::string& symbol) {
   if (library.empty()) return "no library named";
-  // The provider's own rule decides; the text only explains it.
-  if (!halvet::plugins::MayLoadLibrary(library.c_str())) {
-    std::string why = RefusalOf(library);
-    return why.empty() ? "refused by the ownership rule" : why;
-  }
-  dlerror();
-  void* handle = ::dlopen(library.c_str(), RTLD_LAZY);
-  if (handle == nullptr) {
-    const char* text = dlerror();
-    return std::string("dlopen failed: ") + (text != nullptr ? text : "no reason given");
-  }
-  std::string why;
-  if (symbol.empty()) {
-    why = "no symbol named";
-  } else {
-    dlerror();
-    ::dlsym(handle, symbol.c_str());
-    if (const char* text = dlerror(); text != nullptr) why = std::string("symbol missing: ") + text;
-  }
-  ::dlclose(handle);
-  return why;
+  // Loaded as the provider loads it: a path only through the trust rule, and
+  // from the descriptor it checked.
+  const halvet::plugins::PluginLibrary loaded = halvet::plugins::OpenPluginLibrary(library.c_str());
+  if (!loaded.handle) return OpenFailure(library, loaded.failure);
+  return SymbolFailure(loaded.handle.get(), symbol, library);
 }
 
 }  // namespace host

@@ -20,6 +20,7 @@
 #include "output.h"
 #include "plugin_files.h"
 #include "halvet/plugins.h"
+#include "provider/plugin_trust.h"
 #include "reports.h"
 #include "scenario/fixed_paths.h"
 
@@ -41,27 +42,15 @@ std::string FixedText(const char (&text)[HALVET_NAME_SIZE]) {
 // ownership rule, or what the loader says when asked again now.
 std::string WhyNotOpened(const std::string& library) {
   if (library.empty()) return "no library named";
-  if (library.find('/') != std::string::npos) {
-    if (std::string refusal = RefusalOf(library); !refusal.empty()) return refusal;
-  }
-  dlerror();
-  void* handle = ::dlopen(library.c_str(), RTLD_LAZY);
-  if (handle == nullptr) {
-    const char* text = dlerror();
-    return std::string("dlopen failed: ") + (text != nullptr ? text : "no reason given");
-  }
-  ::dlclose(handle);
+  // Loaded again as the provider loads it (provider/plugin_trust.h).
+  const halvet::plugins::PluginLibrary loaded = halvet::plugins::OpenPluginLibrary(library.c_str());
+  if (!loaded.handle) return OpenFailure(library, loaded.failure);
   return "opens now, but did not when the table was loaded";
 }
 
 std::string WhyEntryHasNoCondition(const PluginEntry& entry) {
-  const std::string symbol = FixedText(entry.symbol);
-  if (symbol.empty()) return "no symbol named";
-  dlerror();
-  ::dlsym(entry.handle, symbol.c_str());
-  const char* text = dlerror();
-  if (text != nullptr) return std::string("symbol missing: ") + text;
-  return "symbol resolves now, but did not when the table was loaded";
+  std::string why = SymbolFailure(entry.handle, FixedText(entry.symbol), FixedText(entry.library));
+  return why.empty() ? "symbol resolves now, but did not when the table was loaded" : why;
 }
 
 struct Row {

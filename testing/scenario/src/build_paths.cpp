@@ -25,6 +25,9 @@ const std::string& TestPluginPath(TestPlugin plugin) {
   static const std::string fillSlot = HALVET_TEST_PLUGIN_FILLSLOT;
   static const std::string noSymbol = HALVET_TEST_PLUGIN_NOSYMBOL;
   static const std::string notALibrary = HALVET_TEST_PLUGIN_NOTALIB;
+  static const std::string dataObject = HALVET_TEST_PLUGIN_DATAOBJECT;
+  static const std::string marker = HALVET_TEST_PLUGIN_MARKER;
+  static const std::string noDelete = HALVET_TEST_PLUGIN_NODELETE;
   switch (plugin) {
     case TestPlugin::kAcceptAll: return accept;
     case TestPlugin::kRefuseAll: return refuse;
@@ -32,6 +35,9 @@ const std::string& TestPluginPath(TestPlugin plugin) {
     case TestPlugin::kFillSlot: return fillSlot;
     case TestPlugin::kNoSymbol: return noSymbol;
     case TestPlugin::kNotALibrary: return notALibrary;
+    case TestPlugin::kDataObject: return dataObject;
+    case TestPlugin::kMarker: return marker;
+    case TestPlugin::kNoDelete: return noDelete;
   }
   return notALibrary;
 }

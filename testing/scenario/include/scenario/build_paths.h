@@ -25,6 +25,9 @@ enum class TestPlugin {
   kFillSlot,     // every pair associated; slot 2 filled
   kNoSymbol,     // a library without the condition symbol
   kNotALibrary,  // a text file with a library's name
+  kDataObject,   // HalvetTestCondition is an int, not a function
+  kMarker,       // no pair associated; loading it appends to $HALVET_PLUGIN_MARKER
+  kNoDelete,     // every pair associated; stays mapped after its last dlclose
 };
 // Absolute path of a test plugin in this build.
 const std::string& TestPluginPath(TestPlugin plugin);
@@ -35,6 +38,9 @@ inline constexpr std::string_view kTestPluginSymbol = "HalvetTestCondition";
 inline constexpr std::string_view kPairKeyProperty = "HalvetPairKey";
 // The environment variable naming the file the plugins append their calls to.
 inline constexpr std::string_view kPluginLogVariable = "HALVET_PLUGIN_LOG";
+// The environment variable naming the file the kMarker plugin appends
+// "marker loaded" to each time it is loaded.
+inline constexpr std::string_view kPluginMarkerVariable = "HALVET_PLUGIN_MARKER";
 
 }  // namespace halvet::scenario
 
