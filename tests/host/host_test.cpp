@@ -387,6 +387,43 @@ TEST(HostPlugins, ReportsEachEntryAndWhyItHasNoCondition) {
   EXPECT_EQ(doc["entries"][3]["recordSymbol"], "HalvetTestCondition");
 }
 
+// A plugin the provider drops is named, with the reason, in the log lines
+// the host prints beside the answer (and in the JSON document's "log"): an
+// engineer sees why the association delivers nothing.
+TEST(HostPlugins, PrintsTheProvidersWarningForADroppedPlugin) {
+  halvet::scenario::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string plugin = dir.File("libgroupwritable.so");
+  fs::copy_file(halvet::scenario::TestPluginPath(halvet::scenario::TestPlugin::kAcceptAll), plugin);
+  ASSERT_EQ(::chmod(plugin.c_str(), 0664), 0);
+  std::string sql = FanDefinitions("accept");
+  const std::string placeholder = "{plugin:accept}";
+  sql.replace(sql.find(placeholder), placeholder.size(), plugin);
+  ASSERT_FALSE(dir.WriteFile("defs.sql", sql).empty());
+  ASSERT_FALSE(dir.WriteFile("repo.json", kFanRepository).empty());
+  const std::string warning = "plugin \"" + plugin + "\" for CIM_SystemDevice not loaded: " +
+                              plugin + " is writable by its group";
+  const std::vector<std::string> args = {"--repo", dir.File("repo.json"), "--db",
+                                         dir.File("defs.sql"), "ein",
+                                         "root/cimv2:CIM_SystemDevice"};
+
+  HostRun text = RunHost(args);
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.out, "");
+  EXPECT_EQ(text.MessageLines(),
+            std::vector<std::string>{"log warning Halvet_AssociationProvider: " + warning})
+      << text.err;
+
+  std::vector<std::string> jsonArgs = {"--format", "json"};
+  jsonArgs.insert(jsonArgs.end(), args.begin(), args.end());
+  HostRun json = RunHost(jsonArgs);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json doc = nlohmann::json::parse(json.out);
+  const nlohmann::json expected = nlohmann::json::array(
+      {{{"severity", "warning"}, {"component", "Halvet_AssociationProvider"}, {"text", warning}}});
+  EXPECT_EQ(doc["log"], expected) << json.out;
+}
+
 TEST(HostPlugins, SaysWhenThereIsNoDatabase) {
   HostRun run = RunHost({"plugins"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
