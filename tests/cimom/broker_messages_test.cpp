@@ -153,7 +153,7 @@ TEST_F(Messages, FromSeveralThreadsAreAllRecordedInEachThreadsOrder) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([this, t] {
-      const std::string component = "T" + std::to_string(t);
+      const std::string component = std::string("T").append(std::to_string(t));
       for (int i = 0; i < kEach; ++i) {
         Send(i % 2 == 0 ? Kind::Log : Kind::Trace, 1, component.c_str(), std::to_string(i).c_str(), nullptr);
       }
