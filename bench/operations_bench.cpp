@@ -28,6 +28,7 @@
 
 #include <cmpimacs.h>
 
+#include "command_line.h"
 #include "ProviderHelper.h"
 #include "baseline.h"
 #include "bench_world.h"
@@ -270,20 +271,6 @@ void RegisterDefinitionQuery(const PairCase& c) {
   })->Unit(benchmark::kMicrosecond);
 }
 
-// Removes our own flags from the command line; true when `flag` was there.
-bool TakeFlag(int* argc, char** argv, std::string_view flag) {
-  bool found = false;
-  int kept = 1;
-  for (int i = 1; i < *argc; ++i) {
-    if (flag == argv[i]) {
-      found = true;
-      continue;
-    }
-    argv[kept++] = argv[i];
-  }
-  *argc = kept;
-  return found;
-}
 
 }  // namespace
 }  // namespace halvet::bench

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "engine_request.h"
 #include "scenario/database.h"
 #include "scenario/file_opens.h"
@@ -177,25 +178,11 @@ void RegisterAssociatorNames(World& world, int rows) {
   })->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-// Removes `flag` from the command line; true when it was there.
-bool TakeFlag(int* argc, char** argv, std::string_view flag) {
-  bool found = false;
-  int kept = 1;
-  for (int i = 1; i < *argc; ++i) {
-    if (flag == argv[i]) {
-      found = true;
-      continue;
-    }
-    argv[kept++] = argv[i];
-  }
-  *argc = kept;
-  return found;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool smoke = TakeFlag(&argc, argv, "--smoke");
+  const bool smoke = halvet::bench::TakeFlag(&argc, argv, "--smoke");
   const std::vector<int> sizes = smoke ? std::vector<int>{3, 6, 12} : std::vector<int>{1000, 4000, 16000};
   // The namespace must be entered before any thread starts.
   std::string error;
