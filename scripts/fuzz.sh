@@ -23,6 +23,29 @@ cmake -S "${root}" -B "${build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "${build}" --target fuzz_targets -j "$(nproc)"
 
 targets=(class_lists subscription_names static_columns path_text queries)
+# The list above must be the configure's (fuzz/CMakeLists.txt), and every
+# target must have been built and have a seed corpus: one that is gone fails
+# the run before any fuzzing starts, instead of being left out.
+configured=$(sort "${build}/fuzz/fuzz_targets.txt")
+listed=$(printf 'fuzz_%s\n' "${targets[@]}" | sort)
+if [ "${configured}" != "${listed}" ]; then
+  echo "fuzz.sh: its target list differs from the build's" \
+       "(only here: $(comm -23 <(echo "${listed}") <(echo "${configured}") | xargs);" \
+       "only in the build: $(comm -13 <(echo "${listed}") <(echo "${configured}") | xargs))" >&2
+  exit 1
+fi
+missing=0
+for target in "${targets[@]}"; do
+  if [[ ! -x "${build}/bin/fuzz_${target}" ]]; then
+    echo "fuzz.sh: ${build}/bin/fuzz_${target} was not built" >&2
+    missing=1
+  fi
+  if ! compgen -G "${root}/fuzz/corpus/${target}/*" >/dev/null; then
+    echo "fuzz.sh: no seed corpus in ${root}/fuzz/corpus/${target}" >&2
+    missing=1
+  fi
+done
+[ "${missing}" = 0 ] || exit 1
 runs="${build}/runs"
 rm -rf "${runs}"
 mkdir -p "${runs}"

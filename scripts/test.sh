@@ -13,7 +13,8 @@ for preset in default asan release-gcc release-clang; do
   echo "== ${preset} build"
   cmake --preset "${preset}" >/dev/null
   cmake --build --preset "${preset}" -j "${jobs}"
-  ctest --preset "${preset}" -j "${jobs}"
+  # A build whose test list came out empty fails rather than passing.
+  ctest --preset "${preset}" -j "${jobs}" --no-tests=error
 done
 
 echo "== valgrind memcheck (end-to-end suites, default build)"

@@ -26,5 +26,9 @@ cmake --preset tsan >/dev/null
 # Only what these tests load: the suites, and through their dependencies the
 # provider, the platform stand-ins, the client stand-ins and the test plugins.
 cmake --build --preset tsan -j "${jobs}" --target concurrency_tests cimom_tests
-ctest --preset tsan -j "${jobs}" -L '^concurrency$'
-ctest --preset tsan -j "${jobs}" -R '^CimomTest\.(ConcurrentRequests|ThreadServices)'
+# Each selection must find tests: a suite or test that is gone fails the run
+# (--no-tests=error) instead of passing with nothing run.
+ctest --preset tsan -j "${jobs}" --no-tests=error -L '^concurrency$'
+for test in ConcurrentRequests ThreadServices; do
+  ctest --preset tsan -j "${jobs}" --no-tests=error -R "^CimomTest\.${test}"
+done

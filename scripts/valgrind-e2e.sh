@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suites of a build under valgrind memcheck, children
 # included: any memory error or definite/indirect leak fails the run.
-# Each suite is cut into shards (gtest sharding) that run side by side, one per
-# core, so the run takes minutes on a small machine too.
-# Usage: scripts/valgrind-e2e.sh [BUILD_DIR] [gtest filter]
+# Each suite is cut into VALGRIND_SHARDS shards (gtest sharding, default one per
+# core), and that many run side by side, so the run takes minutes on a small
+# machine too. A suite of the list that the build lacks fails the run before
+# anything starts.
+# Usage: [VALGRIND_SHARDS=N] scripts/valgrind-e2e.sh [BUILD_DIR] [gtest filter]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/default}"
@@ -13,8 +15,19 @@ filter="${2:--*FaultSweep*:*Sweep*}"
 suites=(instances_tests traversal_tests subscriptions_tests binding_test
         provider_frame_test plugin_table_test definition_store_test engine_tests
         hostile_tests faults_tests concurrency_tests host_tests)
-jobs=$(nproc)
-shards=${VALGRIND_SHARDS:-${jobs}}
+shards=${VALGRIND_SHARDS:-$(nproc)}
+if ! [[ "${shards}" =~ ^[0-9]+$ ]] || [ "${shards}" -lt 1 ]; then
+  echo "valgrind-e2e.sh: VALGRIND_SHARDS must be a positive number, not '${shards}'" >&2
+  exit 2
+fi
+missing=0
+for suite in "${suites[@]}"; do
+  if [[ ! -x "${build}/bin/${suite}" ]]; then
+    echo "valgrind-e2e.sh: ${build}/bin/${suite} is missing; build the tests first" >&2
+    missing=1
+  fi
+done
+[ "${missing}" = 0 ] || exit 1
 logs="${build}/valgrind"
 rm -rf "${logs}"
 mkdir -p "${logs}"
@@ -37,14 +50,15 @@ export -f run_shard
 export build filter shards logs
 
 for suite in "${suites[@]}"; do
-  [[ -x "${build}/bin/${suite}" ]] || continue
   for ((i = 0; i < shards; ++i)); do echo "${suite} ${i}"; done
-done | xargs -P "${jobs}" -L 1 bash -c 'run_shard "$0" "$1"' > "${logs}/summary.txt"
+done | xargs -P "${shards}" -L 1 bash -c 'run_shard "$0" "$1"' > "${logs}/summary.txt"
 
 status=0
 for suite in "${suites[@]}"; do
-  [[ -x "${build}/bin/${suite}" ]] || continue
-  if grep -q "^${suite} .* FAILED" "${logs}/summary.txt"; then
+  if [ "$(grep -c "^${suite} " "${logs}/summary.txt")" != "${shards}" ]; then
+    echo "valgrind ${suite}: FAILED (not every shard reported)"
+    status=1
+  elif grep -q "^${suite} .* FAILED" "${logs}/summary.txt"; then
     echo "valgrind ${suite}: FAILED"
     grep "^${suite} .* FAILED" "${logs}/summary.txt" | awk '{print "  see " $4}'
     status=1

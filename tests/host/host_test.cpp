@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -484,6 +485,52 @@ TEST(HostShowStores, TellsMissingAndMalformedFilesApart) {
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_NE(run.out.find("no such file: an empty store"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("libipmi refuses the state file"), std::string::npos) << run.out;
+}
+
+// Where show-stores takes each file from: --store and --ipmi, else the
+// helper's and the stand-in's own settings (PH_SUBSCRIPTION_STORE,
+// IPMI_STATE_FILE), else nowhere, which it says and which is no error.
+TEST(HostShowStores, TakesEachFileFromItsOptionElseItsSetting) {
+  halvet::scenario::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  ASSERT_FALSE(dir.WriteFile("ipmi.state", "alert 1 38 a2 00\nalert-entries 1\n").empty());
+  // The host inherits this process's environment: only the case's settings count.
+  ::unsetenv("PH_SUBSCRIPTION_STORE");
+  ::unsetenv("IPMI_STATE_FILE");
+  const std::vector<std::string> named = {
+      "CIM-XML subscription store: " + dir.File("none.db"),
+      "  no such file: an empty store (the helper library creates it on first use)",
+      "IPMI state file: " + dir.File("ipmi.state"),
+      "  alert policy table: 1 entries",
+      "    1: 38 a2 00  policy 3, enabled, action 0, channel 10, destination 2, string key 0",
+      "  event filter table: 0 entries, all zero",
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"neither", {"show-stores"}, {},
+       {"CIM-XML subscription store: -", "  not given (--store or PH_SUBSCRIPTION_STORE)",
+        "IPMI state file: -", "  not given (--ipmi or IPMI_STATE_FILE)"}},
+      {"settings", {"show-stores"},
+       {"PH_SUBSCRIPTION_STORE=" + dir.File("none.db"),
+        "IPMI_STATE_FILE=" + dir.File("ipmi.state")},
+       named},
+      {"options before settings",
+       {"show-stores", "--store", dir.File("none.db"), "--ipmi", dir.File("ipmi.state")},
+       {"PH_SUBSCRIPTION_STORE=" + dir.File("other.db"),
+        "IPMI_STATE_FILE=" + dir.File("other.state")},
+       named},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostRun run = RunHost(c.args, c.env);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.OutLines(), c.lines) << run.err;
+  }
 }
 
 // Names in the store are whatever bytes a client wrote: one that is not UTF-8

@@ -7,7 +7,10 @@
 
 namespace host {
 
-// The libipmi stand-in as built, read by `show-stores`; "" when this build has none.
+// The build always names the libipmi stand-in it makes (tools/host/CMakeLists.txt).
+static_assert(sizeof(HALVET_HOST_IPMI_STAND_IN) > 1, "the libipmi stand-in path is empty");
+
+// The libipmi stand-in as built, read by `show-stores`; never empty.
 inline std::string IpmiStandInLibrary() { return HALVET_HOST_IPMI_STAND_IN; }
 
 }  // namespace host

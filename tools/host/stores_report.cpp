@@ -165,10 +165,6 @@ bool ReadIpmi(const std::string& path, Json& out) {
     return true;
   }
   const std::string library = IpmiStandInLibrary();
-  if (library.empty()) {
-    out["state"] = "TODO: this build has no libipmi stand-in to read the state file with";
-    return false;
-  }
   // The stand-in reads its state file from its own setting at every call.
   ::setenv("IPMI_STATE_FILE", path.c_str(), 1);
   std::unique_ptr<void, LibraryCloser> handle(::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL));
