@@ -1,6 +1,7 @@
 # The provider library itself. Each subsystem folder adds its sources with
 # target_sources(halvet_provider_objects PRIVATE ...); they are compiled once
-# and linked into the library by halvet_provider_library.
+# and linked into the shipped library and, for the fault tests, into a test
+# variant that differs only in how its C allocations are made.
 add_library(halvet_provider_objects OBJECT)
 set_target_properties(halvet_provider_objects PROPERTIES
   C_VISIBILITY_PRESET hidden
@@ -32,5 +33,14 @@ function(halvet_provider_library target)
   target_link_libraries(${target} PRIVATE halvet_provider_objects)
 endfunction()
 
-# The library an object manager loads.
+# The library an object manager loads; its C allocations are plain
+# (provider/support/allocation.cpp).
 halvet_provider_library(cmpiHalvet_AssociationProvider)
+
+# The fault tests' variant: the same objects, with C allocations that a test
+# program can make fail (provider/support/allocation_fault_seam.cpp). Built
+# beside the shipped library so that its RUNPATH finds the same stand-ins;
+# never installed.
+if(HALVET_BUILD_TESTS)
+  halvet_provider_library(cmpiHalvet_AssociationProvider_faults)
+endif()
