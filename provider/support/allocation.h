@@ -1,6 +1,8 @@
 // The provider's own C allocations (blocks that cross the C boundary or are
-// released with free): one place that calls calloc, strdup and realloc, so
-// that a test can make any one of them fail.
+// released with free): one place that calls calloc, strdup and realloc. The
+// shipped library defines them in allocation.cpp; the fault tests' variant of
+// the library in allocation_fault_seam.cpp, where a test program can make any
+// one of them fail.
 #ifndef HALVET_PROVIDER_SUPPORT_ALLOCATION_H
 #define HALVET_PROVIDER_SUPPORT_ALLOCATION_H
 
@@ -9,7 +11,8 @@
 namespace halvet {
 
 // calloc(count, size): a zeroed block the caller releases with free, or
-// nullptr when memory runs out (or a test asked for a failure).
+// nullptr when memory runs out (in the fault tests' variant also when the
+// test program asked for a failure).
 void* AllocateZeroed(std::size_t count, std::size_t size);
 
 // strdup(text): a copy the caller releases with free, or nullptr when memory

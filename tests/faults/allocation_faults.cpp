@@ -13,7 +13,7 @@ std::atomic<bool> g_reached{false};
 }  // namespace
 
 // Exported from the program (see CMakeLists.txt) so that the dlopen'ed
-// provider's weak reference binds to it.
+// fault variant's weak reference binds to it.
 extern "C" __attribute__((visibility("default"))) int halvet_test_allocation_fails(void) {
   g_reached = true;
   const std::uint64_t number = ++g_calls;
@@ -23,6 +23,11 @@ extern "C" __attribute__((visibility("default"))) int halvet_test_allocation_fai
 }
 
 namespace faults_test {
+
+const std::string& FaultVariantLibrary() {
+  static const std::string path = HALVET_FAULTS_PROVIDER_LIBRARY;
+  return path;
+}
 
 void ArmAllocationFault(std::uint64_t failAt) {
   g_calls = 0;

@@ -1,6 +1,7 @@
-// The allocation seam as the built library carries it: the hook is only an
-// undefined weak reference, so nothing outside a test program defines it, and
-// without a definition every allocation goes to the C allocator.
+// The allocation seam as the fault variant this suite loads carries it: the
+// hook is only an undefined weak reference, so the variant defines nothing a
+// caller could set, and binds to the definition this program exports. (The
+// shipped library does not mention the hook at all: tests/exports.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "scenario/build_paths.h"
+#include "allocation_faults.h"
 
 namespace faults_test {
 namespace {
 
 constexpr const char kHook[] = "halvet_test_allocation_fails";
 
-// The lines `nm -D` prints for the built library that name the hook.
+// The lines `nm -D` prints for the fault variant that name the hook.
 std::vector<std::string> HookLines() {
   std::vector<std::string> lines;
   const std::string command =
-      "nm -D '" + halvet::scenario::DefaultProviderLibrary() + "' 2>/dev/null";
+      "nm -D '" + FaultVariantLibrary() + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return lines;
   char line[512];
@@ -35,9 +36,9 @@ std::vector<std::string> HookLines() {
   return lines;
 }
 
-// The library defines no such symbol and exports nothing to configure it:
+// The variant defines no such symbol and exports nothing to configure it:
 // the only mention is the weak undefined reference ("w").
-TEST(AllocationSeam, IsOnlyAnUndefinedWeakReferenceOfTheLibrary) {
+TEST(AllocationSeam, IsOnlyAnUndefinedWeakReferenceOfTheFaultVariant) {
   const std::vector<std::string> lines = HookLines();
   ASSERT_EQ(lines.size(), 1u) << "nm -D lines naming the hook: " << lines.size();
   // An undefined symbol has no address: the line is the type and the name.

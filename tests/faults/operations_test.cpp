@@ -526,6 +526,8 @@ TEST_P(OperationSweep, EveryFailurePointAnsweredAsItsAlgorithmSays) {
                                kSweepSql;
   std::vector<std::string_view> repositories = {engine_test::kRepository};
   if (!row.moreRepository.empty()) repositories.push_back(row.moreRepository);
+  sc::SessionOptions session;
+  session.library = FaultVariantLibrary();
   const sc::IsolatedResult result = sc::RunProviderScenario(
       sc::ObjectManagerFiles(row.cimom), database, repositories, [&](Scene& scene) {
         unsetenv(std::string(sc::kPluginLogVariable).c_str());
@@ -542,7 +544,8 @@ TEST_P(OperationSweep, EveryFailurePointAnsweredAsItsAlgorithmSays) {
         scene.out.CheckEqual("object manager violations", sc::JoinItems(scene.om.Violations()),
                              "");
         return 0;
-      });
+      },
+      session);
   std::printf("%s\n", result.report.c_str());
   EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
 }

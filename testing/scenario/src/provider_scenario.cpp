@@ -26,7 +26,8 @@ ScenarioFiles ObjectManagerFiles(ObjectManagerKind kind) {
 
 IsolatedResult RunProviderScenario(const ScenarioFiles& files, std::string_view databaseSql,
                                    const std::vector<std::string_view>& repositories,
-                                   const std::function<int(ProviderScene&)>& body) {
+                                   const std::function<int(ProviderScene&)>& body,
+                                   const SessionOptions& session) {
   TempDir dir;
   IsolatedResult failed;
   if (!dir.ok()) {
@@ -59,9 +60,9 @@ IsolatedResult RunProviderScenario(const ScenarioFiles& files, std::string_view 
     // The client stand-ins ask the current object manager; a repository
     // left over from the parent must not be the one they find.
     om->MakeCurrent();
-    std::unique_ptr<ProviderSession> session = ProviderSession::Open(*om, &why);
-    if (!out.Check(session != nullptr, "provider: " + why)) return 1;
-    ProviderScene scene{*session, *om, out, pluginLog};
+    std::unique_ptr<ProviderSession> opened = ProviderSession::Open(*om, &why, session);
+    if (!out.Check(opened != nullptr, "provider: " + why)) return 1;
+    ProviderScene scene{*opened, *om, out, pluginLog};
     return body(scene);
   });
 }

@@ -50,14 +50,16 @@ struct ProviderScene {
 // sets kPluginLogVariable to "<dir>/plugin.log", loads `repositories` (the
 // first with ObjectManager::FromJson, each later non-empty one added with
 // LoadJson), makes that object manager current, opens the provider over it
-// and hands the scene to `body`. A failure before `body` runs ends the child
-// with a failed check "repository: ...", "more repository: ..." or
-// "provider: ..."; one before the fork returns a kSetupFailed result whose
-// report starts "temporary directory: " or "database: ". `repositories` must
-// not be empty. The temporary directory is removed on return.
+// with `session` (by default the library as shipped) and hands the scene to
+// `body`. A failure before `body` runs ends the child with a failed check
+// "repository: ...", "more repository: ..." or "provider: ..."; one before
+// the fork returns a kSetupFailed result whose report starts "temporary
+// directory: " or "database: ". `repositories` must not be empty. The
+// temporary directory is removed on return.
 IsolatedResult RunProviderScenario(const ScenarioFiles& files, std::string_view databaseSql,
                                    const std::vector<std::string_view>& repositories,
-                                   const std::function<int(ProviderScene&)>& body);
+                                   const std::function<int(ProviderScene&)>& body,
+                                   const SessionOptions& session = {});
 
 // An SQL string literal of `text`: in single quotes, every single quote doubled.
 std::string SqlLiteral(std::string_view text);
