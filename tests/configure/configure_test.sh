@@ -23,6 +23,7 @@ cases=(
   "suite CMakeLists removed|rm tests/support/CMakeLists.txt|tests/support: no such folder or no CMakeLists.txt"
   "suite folder removed|rm -r tests/traversal|tests/traversal: no such folder or no CMakeLists.txt"
   "bench folder removed|rm -r bench|bench: no such folder or no CMakeLists.txt"
+  "suite left out of the list|sed -i '/^  support$/d' tests/CMakeLists.txt|tests/support has a CMakeLists.txt but is not in the suite list"
   "host left out of the tree|sed -i '/halvet_add_subdirectory(tools\/host)/d' CMakeLists.txt|demo needs the target assoc-host"
 )
 
