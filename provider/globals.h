@@ -11,9 +11,9 @@
 #include "platform/providerhelper/include/ProviderHelper.h"
 
 extern "C" {
-// The broker of the last factory call. Outside code may read it; the provider
-// itself reads it only through CurrentBroker() and writes it only through
-// PublishBroker().
+// The broker of the last factory call; a plain C variable for the code built
+// with the provider, hidden from the dynamic symbol table. The provider reads
+// it only through CurrentBroker() and writes it only through PublishBroker().
 extern const CMPIBroker* _broker;
 // The helper library's function table, filled at every factory call through
 // PublishFunctionTable(); never read by the provider.
