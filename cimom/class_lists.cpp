@@ -18,7 +18,7 @@ constexpr const char kChildrenArgument[] = "children";
 // a missing symbol gives nullptr.
 CMPIArray* AskZor(const char* symbol, const CMPIBroker* broker, const CMPIContext* context,
                   const char* className, const char* nameSpace) {
-  auto query = LookUp<ZorClassListFunction>(g_handle, symbol);
+  auto query = LookUp<ZorClassListFunction>(BoundLibrary(), symbol);
   if (query == nullptr) return nullptr;
   CMPIArray* answer = query(broker, context, className, nameSpace);
   return answer != nullptr ? answer : EmptyStringArray(broker);
@@ -64,7 +64,7 @@ CMPIArray* AskSfcbClassProvider(const CMPIBroker* broker, const CMPIContext* con
 
 CMPIArray* ChildClasses(const CMPIBroker* broker, const CMPIContext* context,
                         const char* className, const char* nameSpace) {
-  switch (g_interface) {
+  switch (BoundKind()) {
     case CIMOM_ZOR:
       return AskZor(kZorChildClasses, broker, context, className, nameSpace);
     case CIMOM_SFCB: {
@@ -80,7 +80,7 @@ CMPIArray* RegisteredClasses(const CMPIBroker* broker, const CMPIContext* contex
                              const char* className, const char* nameSpace) {
   // Only the zor object manager can name registered classes; SFCB callers see
   // none.
-  if (g_interface == CIMOM_ZOR) {
+  if (BoundKind() == CIMOM_ZOR) {
     return AskZor(kZorRegisteredClasses, broker, context, className, nameSpace);
   }
   return EmptyStringArray(broker);

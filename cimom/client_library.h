@@ -8,7 +8,22 @@
 #include <cmpift.h>
 #include <dlfcn.h>
 
+#include <atomic>
+
+#include "halvet/cimom.h"
+
 namespace halvet::cimom {
+
+// The bound object manager kind (g_interface) and client library (g_handle)
+// as a request on any thread reads them. A detection stores the handle
+// before the kind, each with a release store and only when it changes, so a
+// reader that reads the kind first finds the handle bound with it.
+inline int BoundKind() {
+  return std::atomic_ref<int>(g_interface).load(std::memory_order_acquire);
+}
+inline void* BoundLibrary() {
+  return std::atomic_ref<void*>(g_handle).load(std::memory_order_acquire);
+}
 
 // Presence of a daemon file selects its client; the paths are fixed.
 inline constexpr const char kZorDaemon[] = "/usr/local/bin/zord";

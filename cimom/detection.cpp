@@ -1,6 +1,7 @@
 // Detection of the hosting object manager and loading of its client library.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "cimom/client_library.h"
@@ -35,7 +36,8 @@ std::mutex detection_lock;
 // passing "no client" on the way.
 template <typename T>
 void Settle(T* target, T value) {
-  if (*target != value) *target = value;
+  std::atomic_ref<T> slot(*target);
+  if (slot.load(std::memory_order_relaxed) != value) slot.store(value, std::memory_order_release);
 }
 
 // Binds `kindValue` with the cached handle, opening `library` first when

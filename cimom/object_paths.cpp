@@ -34,17 +34,19 @@ int Compare(const CMPIObjectPath* a, const CMPIObjectPath* b) {
   if (a == nullptr || b == nullptr || a->ft == nullptr || b->ft == nullptr) return 1;
   if (!SameNameSpaceAndClass(a, b)) return 1;
   const char* symbol = nullptr;
-  if (g_interface == CIMOM_ZOR) symbol = kZorCompare;
-  if (g_interface == CIMOM_SFCB) symbol = kSfcbCompare;
+  const int kind = BoundKind();
+  if (kind == CIMOM_ZOR) symbol = kZorCompare;
+  if (kind == CIMOM_SFCB) symbol = kSfcbCompare;
   if (symbol == nullptr) return 1;
-  auto compare = LookUp<ObjectPathCompareFunction>(g_handle, symbol);
+  auto compare = LookUp<ObjectPathCompareFunction>(BoundLibrary(), symbol);
   return compare != nullptr ? compare(a, b) : 1;
 }
 
 CMPIObjectPath* ParseWithZor(const char* text, char** message) {
   if (text == nullptr || message == nullptr) return nullptr;
-  auto newString = LookUp<ZorNewStringFunction>(g_handle, kZorNewString);
-  auto toPath = LookUp<ZorStringToPathFunction>(g_handle, kZorStringToPath);
+  void* library = BoundLibrary();
+  auto newString = LookUp<ZorNewStringFunction>(library, kZorNewString);
+  auto toPath = LookUp<ZorStringToPathFunction>(library, kZorStringToPath);
   if (newString == nullptr || toPath == nullptr) return nullptr;
   CMPIStatus status = {CMPI_RC_OK, nullptr};
   // The intermediate string is left to the broker's request memory.
@@ -65,13 +67,14 @@ CMPIObjectPath* ParseWithZor(const char* text, char** message) {
 CMPIObjectPath* ParseWithSfcb(const char* text, char** message) {
   // A missing text is refused here rather than handed to the client.
   if (text == nullptr) return nullptr;
-  auto parse = LookUp<SfcbGetObjectPathFunction>(g_handle, kSfcbGetObjectPath);
+  auto parse = LookUp<SfcbGetObjectPathFunction>(BoundLibrary(), kSfcbGetObjectPath);
   return parse != nullptr ? parse(text, message) : nullptr;
 }
 
 CMPIObjectPath* Parse(const char* text, char** message) {
-  if (g_interface == CIMOM_SFCB) return ParseWithSfcb(text, message);
-  if (g_interface == CIMOM_ZOR) return ParseWithZor(text, message);
+  const int kind = BoundKind();
+  if (kind == CIMOM_SFCB) return ParseWithSfcb(text, message);
+  if (kind == CIMOM_ZOR) return ParseWithZor(text, message);
   return nullptr;
 }
 

@@ -14,10 +14,11 @@ constexpr const char kTooManyProperties[] = "Maximum property count reached";
 int FindClass(const char* className) {
   // The table first: its count is valid once the table is seen.
   const AssociationEntry* table = PublishedTable();
-  if (className == nullptr || table == nullptr || g_Association_Count < 1) return -1;
+  const int count = PublishedCount();
+  if (className == nullptr || table == nullptr || count < 1) return -1;
   int found = -1;
   // The last matching entry wins.
-  for (int i = 0; i < g_Association_Count; ++i) {
+  for (int i = 0; i < count; ++i) {
     const char* entryClass = table[i].ClassName;
     if (entryClass[0] == '\0') continue;
     if (EqualsNoCase(className, entryClass)) found = i;
@@ -29,7 +30,7 @@ int CopyProperties(AssocRequest* request, int index) {
   // Callers must pass a valid index; an invalid one is refused rather than
   // read out of bounds.
   const AssociationEntry* table = PublishedTable();
-  if (request == nullptr || table == nullptr || index < 0 || index >= g_Association_Count) {
+  if (request == nullptr || table == nullptr || index < 0 || index >= PublishedCount()) {
     return -1;
   }
   const AssociationEntry& entry = table[index];

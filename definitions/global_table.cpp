@@ -116,7 +116,7 @@ int Build(AssociationEntry** table) {
   }
   for (int i = 0; i < rowCount; ++i) FillEntry(entries[i], rows[i]);
   // Published last: a reader that sees the table sees it whole, count included.
-  g_Association_Count = rowCount;
+  PublishCount(rowCount);
   PublishTable(table, entries);
   ReleaseGlobalRows(rows, rowCount, true);
 
@@ -131,7 +131,8 @@ void Release(AssociationEntry** table) {
   AssociationEntry* entries = *table;
   // Withdrawn before anything is freed: a reader that comes now finds no table.
   PublishTable(table, nullptr);
-  for (int i = 0; i < g_Association_Count; ++i) {
+  const int count = PublishedCount();
+  for (int i = 0; i < count; ++i) {
     AssociationEntry& entry = entries[i];
     std::free(entry.Properties);
     ReleaseTexts(entry.StaticLeftClasses, entry.StaticLeftCount);
@@ -141,7 +142,7 @@ void Release(AssociationEntry** table) {
   }
   std::free(entries);
   // The count describes the table just released.
-  g_Association_Count = 0;
+  PublishCount(0);
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ inline constexpr int kBothEnds = 2;
 // entry through here, so no caller-supplied index is ever used unchecked.
 inline AssociationEntry* EntryAt(int index) {
   AssociationEntry* table = halvet::definitions::PublishedTable();
-  if (table == nullptr || index < 0 || index >= g_Association_Count) return nullptr;
+  if (table == nullptr || index < 0 || index >= halvet::definitions::PublishedCount()) {
+    return nullptr;
+  }
   return &table[index];
 }
 

@@ -27,7 +27,7 @@ class InstanceCall {
  public:
   InstanceCall(const CMPIContext* context, const CMPIResult* result, const CMPIObjectPath* path,
                const char** properties, AssocOperation operation) {
-    request_.broker = _broker;
+    request_.broker = halvet::frame::CurrentBroker();
     request_.context = context;
     request_.result = result;
     request_.objectPath = path;

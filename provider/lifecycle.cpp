@@ -12,8 +12,8 @@ namespace {
 int Cache() {
   // Both results are ignored: a failed plugin load leaves no table, and the
   // next request that needs one or the next factory call tries again.
-  plugins::LoadTable(&g_Plugins, _broker);
-  Get_Function_Pointer(g_fp);
+  plugins::LoadTable(&g_Plugins, CurrentBroker());
+  PublishFunctionTable();
   return 0;
 }
 

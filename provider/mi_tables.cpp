@@ -39,9 +39,11 @@ CMPIInstanceMI instance_mi = {nullptr, &instance_functions};
 CMPIAssociationMI association_mi = {nullptr, &association_functions};
 
 // Both factories do the same start-up: the later call's broker is the one in
-// use, and the plugin table is loaded by the first call that succeeds.
+// use, and the plugin table is loaded by the first call that succeeds. The
+// broker is published with a release store: a request on another thread
+// finds the old broker or the new one, never a torn value.
 void StartUp(const CMPIBroker* broker) {
-  _broker = broker;
+  PublishBroker(broker);
   CacheINI();
 }
 

@@ -41,8 +41,9 @@ enum class Absence { kNeverLoaded, kLoadFailed, kUnloaded };
 std::mutex table_lock;
 std::atomic<Absence> absence{Absence::kNeverLoaded};
 
-// Number of entries of g_Plugins.
-int plugin_count = 0;
+// Number of entries of g_Plugins: set before the table is published and reset
+// after it is withdrawn, read by requests on any thread.
+std::atomic<int> plugin_count{0};
 // The descriptor each entry's library was loaded from (-1: none), in entry
 // order; kept beside the table because the entry's layout is fixed.
 int* plugin_descriptors = nullptr;
@@ -126,7 +127,7 @@ int Load(PluginEntry** table, const CMPIBroker* broker) {
     FillAndReport(entries.get()[i], descriptors.get()[i], records.get()[i], broker);
   }
   // Published last: a reader that sees the table sees it whole, count included.
-  plugin_count = count;
+  plugin_count.store(count, std::memory_order_release);
   plugin_descriptors = descriptors.release();
   Publish(table, entries.release());
 
@@ -142,7 +143,8 @@ int Unload(PluginEntry** table) {
   PluginEntry* entries = *table;
   // Withdrawn before anything is closed: a reader that comes now finds none.
   Publish(table, nullptr);
-  for (int i = 0; i < plugin_count; ++i) {
+  const int count = plugin_count.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
     if (entries[i].handle != nullptr) dlclose(entries[i].handle);
     entries[i].handle = nullptr;
     // The library's name refers to its descriptor: closed after the library.
@@ -151,7 +153,7 @@ int Unload(PluginEntry** table) {
   std::free(entries);
   std::free(plugin_descriptors);
   plugin_descriptors = nullptr;
-  plugin_count = 0;
+  plugin_count.store(0, std::memory_order_release);
   return 0;
 }
 
@@ -180,12 +182,12 @@ const PluginEntry* PluginsForRequest(const CMPIBroker* broker) {
 
 namespace halvet {
 
-int PluginCount() { return plugins::plugin_count; }
+int PluginCount() { return plugins::plugin_count.load(std::memory_order_acquire); }
 
 }  // namespace halvet
 
 extern "C" HALVET_EXPORT int LoadPlugins(PluginEntry** table) {
-  return halvet::plugins::LoadTable(table, _broker);
+  return halvet::plugins::LoadTable(table, halvet::frame::CurrentBroker());
 }
 
 extern "C" HALVET_EXPORT int UnloadPlugins(PluginEntry** table) {

@@ -16,7 +16,7 @@ bool Declined(const CMPIStatus& status) { return status.rc == CMPI_RC_ERR_NOT_SU
 
 CMPIStatus Create(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
                   const CMPIObjectPath* op, const CMPIInstance* inst) {
-  const CMPIBroker* broker = _broker;
+  const CMPIBroker* broker = CurrentBroker();
   CMPIStatus status = PH_OEM_CreateInstance_Association(mi, ctx, rslt, op, inst, broker);
   if (!Declined(status)) return status;
   status = CreateInstance_Association(mi, ctx, rslt, op, inst, broker);
@@ -34,7 +34,7 @@ CMPIStatus Create(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* 
 
 CMPIStatus Modify(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
                   const CMPIObjectPath* op, const CMPIInstance* inst, const char** properties) {
-  const CMPIBroker* broker = _broker;
+  const CMPIBroker* broker = CurrentBroker();
   CMPIStatus status =
       PH_OEM_SetInstance_Association(mi, ctx, rslt, op, inst, properties, broker);
   if (!Declined(status)) return status;
@@ -43,7 +43,7 @@ CMPIStatus Modify(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* 
 
 CMPIStatus Delete(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
                   const CMPIObjectPath* op) {
-  const CMPIBroker* broker = _broker;
+  const CMPIBroker* broker = CurrentBroker();
   CMPIStatus status = PH_OEM_DeleteInstance_Association(mi, ctx, rslt, op, broker);
   if (!Declined(status)) return status;
   return DeleteInstance_Association(mi, ctx, rslt, op, broker);
@@ -51,7 +51,7 @@ CMPIStatus Delete(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* 
 
 CMPIStatus Query(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
                  const CMPIObjectPath* op, const char* query, const char* lang) {
-  const CMPIBroker* broker = _broker;
+  const CMPIBroker* broker = CurrentBroker();
   CMPIStatus status = PH_OEM_ExecQuery_Association(mi, ctx, rslt, op, query, lang, broker);
   if (!Declined(status)) return status;
   return ExecQuery_Association(mi, ctx, rslt, op, query, lang, broker);

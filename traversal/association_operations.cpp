@@ -57,7 +57,8 @@ bool IsNamesOnly(AssocOperation operation) {
 // call.
 CMPIStatus Failure(const char* message) {
   CMPIStatus status{CMPI_RC_ERR_FAILED, nullptr};
-  if (_broker != nullptr) status.msg = CMNewString(_broker, message, nullptr);
+  const CMPIBroker* broker = halvet::frame::CurrentBroker();
+  if (broker != nullptr) status.msg = CMNewString(broker, message, nullptr);
   return status;
 }
 
@@ -70,7 +71,7 @@ class AssociationCall {
   AssociationCall(const CMPIContext* context, const CMPIResult* result,
                   const CMPIObjectPath* path, const Arguments& arguments)
       : arguments_(arguments) {
-    request_.broker = _broker;
+    request_.broker = halvet::frame::CurrentBroker();
     request_.context = context;
     request_.result = result;
     request_.objectPath = path;
@@ -117,7 +118,7 @@ class AssociationCall {
     }
     if (request_.errorCode != 0 && request_.errorMessage != nullptr) {
       status_.rc = static_cast<CMPIrc>(request_.errorCode);
-      status_.msg = CMNewString(_broker, request_.errorMessage, nullptr);
+      status_.msg = CMNewString(halvet::frame::CurrentBroker(), request_.errorMessage, nullptr);
     }
     return status_;
   }

@@ -202,6 +202,88 @@ TEST_P(ConcurrentRequestsUnder, RequestsLoadAPluginTableThatFailedToLoadOnce) {
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }
 
+// ---- factories while requests run ---------------------------------------------
+
+using InstanceFactory = CMPIInstanceMI* (*)(const CMPIBroker*, const CMPIContext*, CMPIStatus*);
+using AssociationFactory = CMPIAssociationMI* (*)(const CMPIBroker*, const CMPIContext*,
+                                                  CMPIStatus*);
+
+// What the factory thread saw: how many calls it made, and how many of them
+// answered another record than the session's or wrote the status.
+struct FactoryReport {
+  int calls = 0;
+  int strayAnswers = 0;
+};
+
+// The object manager creates each interface on its first use, so a factory
+// call may come while requests of the other interface are in flight. One
+// thread calls the association factory, then the instance factory, over and
+// over, from before the request threads start until they have all finished;
+// every request answers as when made alone, and every factory call answers
+// the records the session was given, with the status left as it was.
+TEST_P(ConcurrentRequestsUnder, FactoryCallsWhileRequestsRunChangeNoAnswer) {
+  // At least this many pairs of factory calls, more while requests still run.
+  constexpr int kFactoryRounds = 50;
+  sc::IsolatedResult r = RunWithProvider(
+      [](Scene& scene) {
+        StopPluginLog();
+        auto createInstance = reinterpret_cast<InstanceFactory>(
+            scene.session.Symbol<void>("Halvet_AssociationProvider_Create_InstanceMI"));
+        auto createAssociation = reinterpret_cast<AssociationFactory>(
+            scene.session.Symbol<void>("Halvet_AssociationProvider_Create_AssociationMI"));
+        if (!scene.out.Check(createInstance != nullptr && createAssociation != nullptr,
+                             "the provider exports both factories")) {
+          return 1;
+        }
+        CMPIInstanceMI* const instanceMI = scene.session.InstanceMI();
+        CMPIAssociationMI* const associationMI = scene.session.AssociationMI();
+        testcimom::ObjectManager& om = scene.session.Manager();
+        const CMPIBroker* const broker = om.Broker();
+
+        FactoryReport factories;
+        std::atomic<bool> requestsDone{false};
+        auto callFactories = [&] {
+          for (int round = 0; round < kFactoryRounds || !requestsDone.load(); ++round) {
+            const testcimom::Request request(om);
+            CMPIStatus status{CMPI_RC_OK, nullptr};
+            const bool sameAssociation =
+                createAssociation(broker, request.Context(), &status) == associationMI;
+            const bool sameInstance =
+                createInstance(broker, request.Context(), &status) == instanceMI;
+            factories.calls += 2;
+            if (!sameAssociation || !sameInstance || status.rc != CMPI_RC_OK ||
+                status.msg != nullptr) {
+              ++factories.strayAnswers;
+            }
+          }
+        };
+        std::thread factoryThread;
+        const std::vector<Operation> operations = InterfaceOperations();
+        std::vector<std::string> before;
+        for (const Operation& operation : operations) before.push_back(operation.run(scene));
+        // Started after the answers made alone, before the request threads.
+        auto startFactories = [&] { factoryThread = std::thread(callFactories); };
+        const ConcurrentReport report =
+            RunConcurrently(scene, operations, kThreads, kRounds, startFactories);
+        requestsDone.store(true);
+        if (factoryThread.joinable()) factoryThread.join();
+
+        Check(scene, report, kThreads * kRounds * static_cast<int>(operations.size()));
+        scene.out.Check(factories.calls >= 2 * kFactoryRounds,
+                        "factory calls made: " + std::to_string(factories.calls));
+        scene.out.CheckEqual("factory calls that answered other records or wrote the status",
+                             factories.strayAnswers, 0);
+        // Alone again, after the last factory call: the answers made before.
+        for (std::size_t i = 0; i < operations.size(); ++i) {
+          scene.out.CheckEqual(operations[i].name + " after the factory calls",
+                               operations[i].run(scene), before[i]);
+        }
+        return 0;
+      },
+      GetParam().kind);
+  EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
+}
+
 // ---- subscriptions -------------------------------------------------------------
 
 testcimom::Path FilterPath() {
