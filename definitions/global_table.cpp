@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "definitions/table_access.h"
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/support/allocation.h"
+#include "definitions/table_access.h"
 #include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 

@@ -1,8 +1,6 @@
 // Reading one stored association row into the request's property slots: the
 // row's columns in slot order, each column's text converted by the type of its
 // slot.
-#include "engine/static_columns.h"
-
 #include <cmpidt.h>
 #include <cmpift.h>
 #include <cmpimacs.h>
@@ -12,6 +10,7 @@
 #include <cstring>
 
 #include "engine/engine_support.h"
+#include "engine/static_columns.h"
 #include "halvet/cimom.h"
 #include "halvet/engine.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
