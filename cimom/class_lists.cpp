@@ -4,6 +4,7 @@
 #include "cimom/client_library.h"
 #include "cimom/string_arrays.h"
 #include "halvet/cimom.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/cmpi_ref.h"
 
 namespace halvet::cimom {
@@ -92,13 +93,16 @@ CMPIArray* RegisteredClasses(const CMPIBroker* broker, const CMPIContext* contex
 extern "C" HALVET_EXPORT CMPIArray* GetAllChildClasses(const CMPIBroker* broker,
                                                        const CMPIContext* context,
                                                        const char* className,
-                                                       const char* nameSpace) {
-  return halvet::cimom::ChildClasses(broker, context, className, nameSpace);
+                                                       const char* nameSpace) noexcept {
+  return halvet::AtCBoundary(
+      nullptr, [&] { return halvet::cimom::ChildClasses(broker, context, className, nameSpace); });
 }
 
 extern "C" HALVET_EXPORT CMPIArray* GetAllRegisteredClasses(const CMPIBroker* broker,
                                                             const CMPIContext* context,
                                                             const char* className,
-                                                            const char* nameSpace) {
-  return halvet::cimom::RegisteredClasses(broker, context, className, nameSpace);
+                                                            const char* nameSpace) noexcept {
+  return halvet::AtCBoundary(nullptr, [&] {
+    return halvet::cimom::RegisteredClasses(broker, context, className, nameSpace);
+  });
 }

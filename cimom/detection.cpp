@@ -6,6 +6,7 @@
 
 #include "cimom/client_library.h"
 #include "halvet/cimom.h"
+#include "provider/support/c_boundary.h"
 
 extern "C" {
 HALVET_EXPORT int g_interface = CIMOM_NONE;
@@ -70,6 +71,6 @@ int DetectClient(int* kind, void** handle) {
 }  // namespace
 }  // namespace halvet::cimom
 
-extern "C" HALVET_EXPORT int get_cimom_interface(int* kind, void** handle) {
-  return halvet::cimom::DetectClient(kind, handle);
+extern "C" HALVET_EXPORT int get_cimom_interface(int* kind, void** handle) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return halvet::cimom::DetectClient(kind, handle); });
 }

@@ -2,6 +2,7 @@
 // object manager's child-class lists.
 #include "cimom/string_arrays.h"
 #include "halvet/cimom.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 namespace halvet::cimom {
@@ -48,8 +49,9 @@ int InOneHierarchy(const CMPIBroker* broker, const CMPIContext* context, const c
 
 extern "C" HALVET_EXPORT int CheckForClassInHierarchy(const CMPIBroker* broker,
                                                       const CMPIContext* context,
-                                                      const char* nameSpace,
-                                                      const char* firstClass,
-                                                      const char* secondClass) {
-  return halvet::cimom::InOneHierarchy(broker, context, nameSpace, firstClass, secondClass);
+                                                      const char* nameSpace, const char* firstClass,
+                                                      const char* secondClass) noexcept {
+  return halvet::AtCBoundary(-1, [&] {
+    return halvet::cimom::InOneHierarchy(broker, context, nameSpace, firstClass, secondClass);
+  });
 }

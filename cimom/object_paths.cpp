@@ -4,6 +4,7 @@
 
 #include "cimom/client_library.h"
 #include "halvet/cimom.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 namespace halvet::cimom {
@@ -81,11 +82,12 @@ CMPIObjectPath* Parse(const char* text, char** message) {
 }  // namespace
 }  // namespace halvet::cimom
 
-extern "C" HALVET_EXPORT int CompareObjectPath(const CMPIObjectPath* a, const CMPIObjectPath* b) {
-  return halvet::cimom::Compare(a, b);
+extern "C" HALVET_EXPORT int CompareObjectPath(const CMPIObjectPath* a,
+                                               const CMPIObjectPath* b) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return halvet::cimom::Compare(a, b); });
 }
 
 extern "C" HALVET_EXPORT CMPIObjectPath* ConvertStringToObjectPath(const char* text,
-                                                                   char** message) {
-  return halvet::cimom::Parse(text, message);
+                                                                   char** message) noexcept {
+  return halvet::AtCBoundary(nullptr, [&] { return halvet::cimom::Parse(text, message); });
 }

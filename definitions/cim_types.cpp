@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "halvet/definitions.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 namespace halvet::definitions {
@@ -37,6 +38,6 @@ int TypeCode(const char* typeName) {
 }  // namespace
 }  // namespace halvet::definitions
 
-extern "C" HALVET_EXPORT int GetCMPIDataType(const char* typeName) {
-  return halvet::definitions::TypeCode(typeName);
+extern "C" HALVET_EXPORT int GetCMPIDataType(const char* typeName) noexcept {
+  return halvet::AtCBoundary(0, [&] { return halvet::definitions::TypeCode(typeName); });
 }

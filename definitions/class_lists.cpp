@@ -7,6 +7,7 @@
 
 #include "halvet/definitions.h"
 #include "provider/support/allocation.h"
+#include "provider/support/c_boundary.h"
 
 namespace halvet::definitions {
 namespace {
@@ -72,16 +73,25 @@ void Release(char*** list, int* count) {
 }  // namespace
 }  // namespace halvet::definitions
 
-extern "C" HALVET_EXPORT int GetIndexedClassCount(const char* text, char*** list, int* count) {
-  return halvet::definitions::Split(text, list, count);
+extern "C" HALVET_EXPORT int GetIndexedClassCount(const char* text, char*** list,
+                                                  int* count) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return halvet::definitions::Split(text, list, count); });
 }
 
-extern "C" HALVET_EXPORT void FreeClassList(char*** list, int* count) {
-  halvet::definitions::Release(list, count);
+extern "C" HALVET_EXPORT void FreeClassList(char*** list, int* count) noexcept {
+  halvet::AtCBoundary([&] { halvet::definitions::Release(list, count); });
 }
 
-extern "C" HALVET_EXPORT const char* SkipWhiteSpaces(const char* text) {
+namespace {
+
+const char* SkipBlanks(const char* text) {
   if (text == nullptr) return nullptr;
   while (halvet::definitions::IsBlank(*text)) ++text;
   return text;
+}
+
+}  // namespace
+
+extern "C" HALVET_EXPORT const char* SkipWhiteSpaces(const char* text) noexcept {
+  return halvet::AtCBoundary(nullptr, [&] { return SkipBlanks(text); });
 }

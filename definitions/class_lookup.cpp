@@ -4,6 +4,7 @@
 
 #include "definitions/table_access.h"
 #include "halvet/definitions.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 namespace halvet::definitions {
@@ -51,10 +52,11 @@ int CopyProperties(AssocRequest* request, int index) {
 }  // namespace
 }  // namespace halvet::definitions
 
-extern "C" HALVET_EXPORT int Map_Class(const char* className) {
-  return halvet::definitions::FindClass(className);
+extern "C" HALVET_EXPORT int Map_Class(const char* className) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return halvet::definitions::FindClass(className); });
 }
 
-extern "C" HALVET_EXPORT int GetCurrentPropertyList(AssocRequest* request, int index) {
-  return halvet::definitions::CopyProperties(request, index);
+extern "C" HALVET_EXPORT int GetCurrentPropertyList(AssocRequest* request, int index) noexcept {
+  return halvet::AtCBoundary(-1,
+                             [&] { return halvet::definitions::CopyProperties(request, index); });
 }

@@ -8,6 +8,7 @@
 #include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/support/allocation.h"
 #include "definitions/table_access.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 extern "C" {
@@ -155,14 +156,22 @@ namespace {
 // once and a second builder finds it made. Constant-initialised.
 std::mutex table_lock;
 
-}  // namespace
-
-extern "C" HALVET_EXPORT int GetGlobalStructure(AssociationEntry** table) {
+int BuildLocked(AssociationEntry** table) {
   const std::lock_guard<std::mutex> guard(table_lock);
   return halvet::definitions::Build(table);
 }
 
-extern "C" HALVET_EXPORT void freeGlobalStructure(AssociationEntry** table) {
+void ReleaseLocked(AssociationEntry** table) {
   const std::lock_guard<std::mutex> guard(table_lock);
   halvet::definitions::Release(table);
+}
+
+}  // namespace
+
+extern "C" HALVET_EXPORT int GetGlobalStructure(AssociationEntry** table) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return BuildLocked(table); });
+}
+
+extern "C" HALVET_EXPORT void freeGlobalStructure(AssociationEntry** table) noexcept {
+  halvet::AtCBoundary([&] { ReleaseLocked(table); });
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "halvet/definitions.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 namespace halvet::definitions {
@@ -30,7 +31,9 @@ bool IsInteropClass(const char* className) {
 }  // namespace
 }  // namespace halvet::definitions
 
-extern "C" HALVET_EXPORT const char* CPL_GetNameSpace(const char* className) {
-  return halvet::definitions::IsInteropClass(className) ? halvet::definitions::kInterop
-                                                        : halvet::definitions::kCimv2;
+extern "C" HALVET_EXPORT const char* CPL_GetNameSpace(const char* className) noexcept {
+  return halvet::AtCBoundary(nullptr, [&] {
+    return halvet::definitions::IsInteropClass(className) ? halvet::definitions::kInterop
+                                                          : halvet::definitions::kCimv2;
+  });
 }

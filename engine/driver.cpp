@@ -12,6 +12,7 @@
 #include "halvet/definitions.h"
 #include "halvet/engine.h"
 #include "instances/cmpi_read.h"
+#include "provider/support/c_boundary.h"
 
 extern "C" {
 HALVET_EXPORT unsigned char validClass = 0;
@@ -105,6 +106,11 @@ int Drive(AssocRequest* request, const char* resultClass) {
   return ServeFarEnd(request);
 }
 
+int DriveRequest(AssocRequest* request, const char* resultClass) {
+  if (request == nullptr) return kFailure;
+  return Drive(request, resultClass);
+}
+
 }  // namespace
 
 extern "C" {
@@ -114,9 +120,8 @@ extern "C" {
 // caller's; sourceClass is left pointing at the broker's text of the source
 // path's class, and the far-end class list is empty again on every return.
 // The result is not closed here.
-int GetAssociatedInstances(AssocRequest* request, const char* resultClass) {
-  if (request == nullptr) return kFailure;
-  return Drive(request, resultClass);
+int GetAssociatedInstances(AssocRequest* request, const char* resultClass) noexcept {
+  return halvet::EngineAtCBoundary(request, [&] { return DriveRequest(request, resultClass); });
 }
 
 }  // extern "C"

@@ -6,7 +6,6 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
-#include <new>
 #include <vector>
 
 #include "engine/engine_support.h"
@@ -16,6 +15,7 @@
 #include "instances/class_instances.h"
 #include "instances/cmpi_read.h"
 #include "instances/invocation_flags.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 
@@ -88,12 +88,9 @@ int RunPass(AssocRequest* request) {
     return Fail(request, CMPI_RC_ERR_FAILED, kInvalidRecord);
   }
 
-  std::vector<Owned<CMPIArray>> rightArrays;
-  try {
-    rightArrays.resize(static_cast<std::size_t>(classes.rightCount));
-  } catch (const std::bad_alloc&) {
-    return kFailure;
-  }
+  // A table that cannot be allocated ends the pass at the entry's guard:
+  // -1 with the error pair unchanged.
+  std::vector<Owned<CMPIArray>> rightArrays(static_cast<std::size_t>(classes.rightCount));
 
   // The widened flags are in force only while instances are fetched; the
   // scopes put the saved value back on every path, failures included.
@@ -133,6 +130,11 @@ int RunPass(AssocRequest* request) {
   return 0;
 }
 
+int RunRequestPass(AssocRequest* request) {
+  if (request == nullptr) return kFailure;
+  return RunPass(request);
+}
+
 }  // namespace
 
 extern "C" {
@@ -143,9 +145,8 @@ extern "C" {
 // error pair set where docs/engine.md says. Every array and every list the
 // pass made is released on every path, and "CMPIInvocationFlags" holds its
 // saved value again when the pass returns.
-int CreateDynamicInstances_Associations(AssocRequest* request) {
-  if (request == nullptr) return kFailure;
-  return RunPass(request);
+int CreateDynamicInstances_Associations(AssocRequest* request) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return RunRequestPass(request); });
 }
 
 }  // extern "C"

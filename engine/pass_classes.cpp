@@ -9,6 +9,7 @@
 #include "halvet/definitions.h"
 #include "halvet/engine.h"
 #include "instances/cmpi_read.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/class_list.h"
 #include "provider/support/text.h"
 
@@ -128,6 +129,15 @@ int ClassesOfPass(AssocRequest* request, const Outputs& out) {
   return kFailure;
 }
 
+int ClassesOfPassChecked(AssocRequest* request, char*** leftList, char*** rightList,
+                         int* rightCount, int* leftCount, int* ownership) {
+  if (leftList == nullptr || rightList == nullptr || rightCount == nullptr ||
+      leftCount == nullptr || ownership == nullptr) {
+    return kFailure;
+  }
+  return ClassesOfPass(request, Outputs{leftList, rightList, rightCount, leftCount, ownership});
+}
+
 }  // namespace
 
 extern "C" {
@@ -139,12 +149,10 @@ extern "C" {
 // outputs with the request's own lists (ownership 0). On failure the lists
 // are NULL, the counts and the ownership 0.
 int GetClassCountForDynamic(AssocRequest* request, char*** leftList, char*** rightList,
-                            int* rightCount, int* leftCount, int* ownership) {
-  if (leftList == nullptr || rightList == nullptr || rightCount == nullptr ||
-      leftCount == nullptr || ownership == nullptr) {
-    return kFailure;
-  }
-  return ClassesOfPass(request, Outputs{leftList, rightList, rightCount, leftCount, ownership});
+                            int* rightCount, int* leftCount, int* ownership) noexcept {
+  return halvet::AtCBoundary(-1, [&] {
+    return ClassesOfPassChecked(request, leftList, rightList, rightCount, leftCount, ownership);
+  });
 }
 
 }  // extern "C"

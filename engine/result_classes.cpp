@@ -10,6 +10,7 @@
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
 #include "halvet/engine.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
@@ -208,13 +209,15 @@ extern "C" {
 // whoever put it there. On 0 the request owns a non-empty list; on -1 it
 // holds none, and errorCode 200 "Failed in memory allocation" is recorded
 // when memory ran out.
-int GetResultClassListFromLeftReference(AssocRequest* request, const char* resultClass) {
-  return FromLeftReference(request, resultClass);
+int GetResultClassListFromLeftReference(AssocRequest* request, const char* resultClass) noexcept {
+  return halvet::EngineAtCBoundary(request,
+                                   [&] { return FromLeftReference(request, resultClass); });
 }
 
 // Far end for a source on the right end; the same contract.
-int GetResultClassListFromRightReference(AssocRequest* request, const char* resultClass) {
-  return FromRightReference(request, resultClass);
+int GetResultClassListFromRightReference(AssocRequest* request, const char* resultClass) noexcept {
+  return halvet::EngineAtCBoundary(request,
+                                   [&] { return FromRightReference(request, resultClass); });
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // reference properties: on which end the source object stands.
 #include "engine/engine_support.h"
 #include "halvet/engine.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 namespace {
@@ -42,8 +43,9 @@ extern "C" {
 // result role given (both ends are tried), -1 the parameters name neither
 // reference property consistently. Names compare in any letter case; a NULL
 // property name matches nothing. Reads only role and resultRole.
-int CheckRoleAndResultRole(AssocRequest* request, const char* leftName, const char* rightName) {
-  return MapRoles(request, leftName, rightName);
+int CheckRoleAndResultRole(AssocRequest* request, const char* leftName,
+                           const char* rightName) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return MapRoles(request, leftName, rightName); });
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include "engine/engine_support.h"
 #include "halvet/engine.h"
 #include "instances/cmpi_read.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/cmpi_ref.h"
 
 namespace {
@@ -60,6 +61,8 @@ extern "C" {
 // NULL on failure, with errorCode 1 and the broker's message when the fetch
 // failed, or "Failed to Create New Instance Array" when the array could not
 // be made.
-CMPIArray* GetCMPIArray(AssocRequest* request) { return SourceArray(request); }
+CMPIArray* GetCMPIArray(AssocRequest* request) noexcept {
+  return halvet::AtCBoundary(nullptr, [&] { return SourceArray(request); });
+}
 
 }  // extern "C"

@@ -14,6 +14,7 @@
 #include "halvet/cimom.h"
 #include "halvet/engine.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 namespace {
@@ -174,6 +175,15 @@ int ReadStaticRow(const char* source, AssocRequest* request, const StaticColumns
 
 }  // namespace halvet::engine
 
+namespace {
+
+int ReadRow(const char* source, AssocRequest* request, int rowNumber, const char* tableName) {
+  const StaticColumns columns = StaticColumns::List(source, request, tableName);
+  return halvet::engine::ReadStaticRow(source, request, columns, rowNumber, tableName);
+}
+
+}  // namespace
+
 extern "C" {
 
 // Reads static row `rowNumber` (from 1) of `source` into the request's slots,
@@ -182,9 +192,9 @@ extern "C" {
 // listed. The references it converts are the caller's to release. It lists
 // the columns for this one row; a walk over all rows lists them once
 // (StaticColumns).
-int GetLeftRight(const char* source, AssocRequest* request, int rowNumber, const char* tableName) {
-  const StaticColumns columns = StaticColumns::List(source, request, tableName);
-  return halvet::engine::ReadStaticRow(source, request, columns, rowNumber, tableName);
+int GetLeftRight(const char* source, AssocRequest* request, int rowNumber,
+                 const char* tableName) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return ReadRow(source, request, rowNumber, tableName); });
 }
 
 // Reads one column of one row and stores its value, converted by the type of
@@ -192,8 +202,9 @@ int GetLeftRight(const char* source, AssocRequest* request, int rowNumber, const
 // slot index lies outside the slot table, the text cannot be read, or a
 // reference text has no "=" or does not parse.
 int ASSOC_GetKeyValue(const char* source, AssocRequest* request, void* column, int rowNumber,
-                      const char* tableName, int slotIndex) {
-  return ReadColumn(source, request, column, rowNumber, tableName, slotIndex);
+                      const char* tableName, int slotIndex) noexcept {
+  return halvet::AtCBoundary(
+      -1, [&] { return ReadColumn(source, request, column, rowNumber, tableName, slotIndex); });
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include "halvet/instances.h"
 #include "instances/association_delivery.h"
 #include "instances/cmpi_read.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
@@ -119,12 +120,16 @@ extern "C" {
 // instance of the first definition row's class and delivers it (or its
 // path). 0 delivered, 2 delivered and the search is over (get instance), 3 not
 // this row, -1 failure (nothing delivered).
-int InstanceCalls(AssocRequest* request) { return ServeInstanceOperation(request); }
+int InstanceCalls(AssocRequest* request) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return ServeInstanceOperation(request); });
+}
 
 // Association operation over the row in the slots: when the source object is
 // the row's reference on the end where the source was found, the far end is
 // served through ReturnInstances. 0 handled, 3 not this row, -1 failure.
-int AssociationCalls(AssocRequest* request) { return ServeAssociationOperation(request); }
+int AssociationCalls(AssocRequest* request) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return ServeAssociationOperation(request); });
+}
 
 // Serves the far end `farPath` of the row in the slots when it passes the
 // result-class filter: the association instance (references), the far end's
@@ -132,8 +137,9 @@ int AssociationCalls(AssocRequest* request) { return ServeAssociationOperation(r
 // (associators; a far end that cannot be fetched is passed over and clears
 // the error pair). Uses a status of its own. 0, or -1 when the association
 // instance cannot be built or filled.
-int ReturnInstances(AssocRequest* request, const CMPIObjectPath* farPath, const char* endClass) {
-  return ServeFarEnd(request, farPath, endClass);
+int ReturnInstances(AssocRequest* request, const CMPIObjectPath* farPath,
+                    const char* endClass) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return ServeFarEnd(request, farPath, endClass); });
 }
 
 }  // extern "C"

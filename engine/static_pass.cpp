@@ -13,6 +13,7 @@
 #include "instances/cmpi_read.h"
 #include "instances/reference_slots.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
+#include "provider/support/c_boundary.h"
 
 namespace {
 
@@ -104,6 +105,11 @@ int RunStaticPass(AssocRequest* request) {
   return 0;
 }
 
+int AssociateRequest(AssocRequest* request) {
+  if (request == nullptr) return kFailure;
+  return RunStaticPass(request);
+}
+
 }  // namespace
 
 extern "C" {
@@ -114,9 +120,8 @@ extern "C" {
 // found no matching row; 0 otherwise, also when no rows can be listed. Slots
 // 0 and 1 are empty when it returns; the values of the other slots stay as
 // the last row read left them.
-int Associate(AssocRequest* request) {
-  if (request == nullptr) return kFailure;
-  return RunStaticPass(request);
+int Associate(AssocRequest* request) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return AssociateRequest(request); });
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include "halvet/cimom.h"
 #include "halvet/engine.h"
 #include "instances/cmpi_read.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/class_list.h"
 #include "provider/support/text.h"
 
@@ -58,13 +59,17 @@ extern "C" {
 // 0 when the left class is one of the entry's StaticLeftClasses and the right
 // class one of its StaticRightClasses (letter case ignored), -1 otherwise,
 // also for an index outside the definition table.
-int CheckForClassList(const char* leftClassName, const char* rightClassName, int entryIndex) {
-  return MatchStaticClasses(leftClassName, rightClassName, entryIndex);
+int CheckForClassList(const char* leftClassName, const char* rightClassName,
+                      int entryIndex) noexcept {
+  return halvet::AtCBoundary(
+      -1, [&] { return MatchStaticClasses(leftClassName, rightClassName, entryIndex); });
 }
 
 // 0 when the two reference keys of the requested path (named by slots 0 and
 // 1) are the row's two references, 3 when they are not, -1 when a key is
 // missing or is no reference.
-int CheckInstanceForGetInstance(AssocRequest* request) { return MatchRequestedInstance(request); }
+int CheckInstanceForGetInstance(AssocRequest* request) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return MatchRequestedInstance(request); });
+}
 
 }  // extern "C"

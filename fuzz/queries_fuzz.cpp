@@ -290,7 +290,7 @@ void CheckCandidateQuery(const std::string& source, const std::string* filter) {
 // The object manager's answer to the registered-class query: a new string
 // array of the classes the input names.
 extern "C" CMPIArray* GetAllRegisteredClasses(const CMPIBroker* broker, const CMPIContext*,
-                                              const char*, const char*) {
+                                              const char*, const char*) noexcept {
   CMPIArray* array = broker->eft->newArray(broker, static_cast<CMPICount>(g_registered.size()),
                                            CMPI_string, nullptr);
   FUZZ_CHECK(array != nullptr);

@@ -9,6 +9,7 @@
 
 #include "halvet/instances.h"
 #include "instances/cmpi_read.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 
@@ -51,16 +52,8 @@ bool FilterAdmits(const char** propertyList, const char* name) {
   return false;
 }
 
-}  // namespace
-
-extern "C" {
-
-// Makes an empty instance of `className` in `nameSpace`. The temporary path is
-// released here; the instance is the caller's (normally handed to the result).
-// On any broker failure the answer is NULL and the broker's rc stays in
-// `status`; nothing made here survives a failure.
-CMPIInstance* CreateCMPIInstance(const CMPIBroker* broker, const char* nameSpace,
-                                 const char* className, CMPIStatus* status) {
+CMPIInstance* MakeEmptyInstance(const CMPIBroker* broker, const char* nameSpace,
+                                const char* className, CMPIStatus* status) {
   if (status != nullptr) {
     status->rc = CMPI_RC_OK;
     status->msg = nullptr;
@@ -77,13 +70,7 @@ CMPIInstance* CreateCMPIInstance(const CMPIBroker* broker, const char* nameSpace
   return instance.Release();
 }
 
-// Sets the request's slots on `instance` in slot order, honouring the client's
-// property filter (reference slots are never filtered out). Returns -1,
-// setting nothing, when the instance is missing or the request has not its
-// two reference slots named (fewer than two slots, or slot 0 or 1 unnamed),
-// and -1 when the broker refuses a property; the refused property's rc is not
-// kept anywhere.
-int SetAllProperties(AssocRequest* request, CMPIInstance* instance) {
+int SetSlotProperties(AssocRequest* request, CMPIInstance* instance) {
   if (request == nullptr || instance == nullptr || instance->hdl == nullptr) return -1;
   // Every instance made here is an association instance, whose keys are its
   // two references: without both named it would be delivered with one key or
@@ -105,11 +92,8 @@ int SetAllProperties(AssocRequest* request, CMPIInstance* instance) {
   return 0;
 }
 
-// Delivers `instance`, or the path the broker gives for it when `namesOnly`
-// is non-zero. A missing result, instance or path delivers nothing. The
-// instance stays the caller's; the result takes what it needs. Returns 0.
-int SFCBResponse(const CMPIResult* result, int namesOnly, const CMPIInstance* instance,
-                 CMPIStatus* status) {
+int DeliverInstance(const CMPIResult* result, int namesOnly, const CMPIInstance* instance,
+                    CMPIStatus* status) {
   if (result == nullptr || instance == nullptr || instance->hdl == nullptr) return 0;
   const CMPIObjectPath* path = CMGetObjectPath(instance, status);
   if (path == nullptr) return 0;
@@ -119,6 +103,39 @@ int SFCBResponse(const CMPIResult* result, int namesOnly, const CMPIInstance* in
     CMReturnObjectPath(result, path);
   }
   return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Makes an empty instance of `className` in `nameSpace`. The temporary path is
+// released here; the instance is the caller's (normally handed to the result).
+// On any broker failure the answer is NULL and the broker's rc stays in
+// `status`; nothing made here survives a failure.
+CMPIInstance* CreateCMPIInstance(const CMPIBroker* broker, const char* nameSpace,
+                                 const char* className, CMPIStatus* status) noexcept {
+  return halvet::AtCBoundary(
+      nullptr, [&] { return MakeEmptyInstance(broker, nameSpace, className, status); });
+}
+
+// Sets the request's slots on `instance` in slot order, honouring the client's
+// property filter (reference slots are never filtered out). Returns -1,
+// setting nothing, when the instance is missing or the request has not its
+// two reference slots named (fewer than two slots, or slot 0 or 1 unnamed),
+// and -1 when the broker refuses a property; the refused property's rc is not
+// kept anywhere.
+int SetAllProperties(AssocRequest* request, CMPIInstance* instance) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return SetSlotProperties(request, instance); });
+}
+
+// Delivers `instance`, or the path the broker gives for it when `namesOnly`
+// is non-zero. A missing result, instance or path delivers nothing. The
+// instance stays the caller's; the result takes what it needs. Returns 0.
+int SFCBResponse(const CMPIResult* result, int namesOnly, const CMPIInstance* instance,
+                 CMPIStatus* status) noexcept {
+  return halvet::AtCBoundary(-1,
+                             [&] { return DeliverInstance(result, namesOnly, instance, status); });
 }
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include "instances/class_instances.h"
 #include "instances/cmpi_read.h"
 #include "instances/invocation_flags.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 
@@ -67,16 +68,7 @@ int PairRule(AssocRequest* request, const ClassListGuard& left, const ClassListG
   return 0;
 }
 
-}  // namespace
-
-extern "C" {
-
-// Enumerates the association class of the first definition row and delivers
-// every accepted pair through ReturnDynamicInstance. Every class list and
-// instance array made here is released on every path. Failures of single
-// candidates (a class that cannot be enumerated, an unreadable right
-// instance) are passed over and leave the status at rc 0.
-int CreateDynamicInstances_Enumeration(AssocRequest* request) {
+int EnumerateFirstRow(AssocRequest* request) {
   if (request == nullptr) return kFailure;
   const char* nameSpace = CharsOf(
       request->objectPath != nullptr ? CMGetNameSpace(request->objectPath, request->status)
@@ -116,6 +108,19 @@ int CreateDynamicInstances_Enumeration(AssocRequest* request) {
   // reset, and the rest of the status stays as the broker calls left it.
   if (request->status != nullptr) request->status->rc = CMPI_RC_OK;
   return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Enumerates the association class of the first definition row and delivers
+// every accepted pair through ReturnDynamicInstance. Every class list and
+// instance array made here is released on every path. Failures of single
+// candidates (a class that cannot be enumerated, an unreadable right
+// instance) are passed over and leave the status at rc 0.
+int CreateDynamicInstances_Enumeration(AssocRequest* request) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return EnumerateFirstRow(request); });
 }
 
 }  // extern "C"

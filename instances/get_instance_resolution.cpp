@@ -12,6 +12,7 @@
 #include "instances/cmpi_read.h"
 #include "instances/reference_slots.h"
 #include "provider/plugin_selection.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
@@ -53,17 +54,7 @@ int NotFound(AssocRequest* request) {
   return kFailure;
 }
 
-}  // namespace
-
-extern "C" {
-
-// Resolves GetInstance for the first definition row (see instances.h). The
-// key references and their class names belong to the requested path; the
-// clones and fetched end instances are released here on every path. Writes
-// the outcome into the request's status: the broker's rc of a failed key read,
-// clone or fetch; rc 1 "Instance does not exist" when no plugin accepts the
-// pair; unchanged (rc 0) when the keys fit no pairing rule.
-int GetInstanceForAssociation(AssocRequest* request) {
+int ResolveGetInstance(AssocRequest* request) {
   if (request == nullptr || request->records == nullptr) return kFailure;
   const AssociationRow& row = request->records[0];
 
@@ -113,6 +104,20 @@ int GetInstanceForAssociation(AssocRequest* request) {
         CMNewString(request->broker, "Unable to build the association instance", nullptr);
   }
   return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Resolves GetInstance for the first definition row (see instances.h). The
+// key references and their class names belong to the requested path; the
+// clones and fetched end instances are released here on every path. Writes
+// the outcome into the request's status: the broker's rc of a failed key read,
+// clone or fetch; rc 1 "Instance does not exist" when no plugin accepts the
+// pair; unchanged (rc 0) when the keys fit no pairing rule.
+int GetInstanceForAssociation(AssocRequest* request) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return ResolveGetInstance(request); });
 }
 
 }  // extern "C"

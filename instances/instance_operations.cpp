@@ -12,6 +12,7 @@
 #include "instances/definition_lookup.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/globals.h"
+#include "provider/support/c_boundary.h"
 
 namespace {
 
@@ -140,6 +141,13 @@ CMPIStatus Enumerate(const CMPIContext* ctx, const CMPIResult* rslt, const CMPIO
   return call.FinishEnumeration();
 }
 
+CMPIStatus GetInstance(const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
+                       const char** properties) {
+  InstanceCall call(ctx, rslt, op, properties, ASSOC_OP_GET_INSTANCE);
+  if (call.Prepare()) GetInstanceForAssociation(call.request());
+  return call.FinishGetInstance();
+}
+
 }  // namespace
 
 extern "C" {
@@ -152,33 +160,29 @@ extern "C" {
 CMPIStatus Halvet_AssociationProviderEnumInstanceNames(CMPIInstanceMI* /*mi*/,
                                                        const CMPIContext* ctx,
                                                        const CMPIResult* rslt,
-                                                       const CMPIObjectPath* op) {
-  return Enumerate(ctx, rslt, op, nullptr, ASSOC_OP_ENUM_INSTANCE_NAMES);
+                                                       const CMPIObjectPath* op) noexcept {
+  return halvet::StatusAtCBoundary(
+      halvet::frame::CurrentBroker(), [&] { return Enumerate(ctx, rslt, op, nullptr, ASSOC_OP_ENUM_INSTANCE_NAMES); });
 }
 
 // Delivers every instance of the requested association class that the class's
 // plugin accepts, with the client's property filter. The result is closed
 // except on definition rows that cannot be read, as for the instance names.
-CMPIStatus Halvet_AssociationProviderEnumInstances(CMPIInstanceMI* /*mi*/,
-                                                   const CMPIContext* ctx,
-                                                   const CMPIResult* rslt,
-                                                   const CMPIObjectPath* op,
-                                                   const char** properties) {
-  return Enumerate(ctx, rslt, op, properties, ASSOC_OP_ENUM_INSTANCES);
+CMPIStatus Halvet_AssociationProviderEnumInstances(CMPIInstanceMI* /*mi*/, const CMPIContext* ctx,
+                                                   const CMPIResult* rslt, const CMPIObjectPath* op,
+                                                   const char** properties) noexcept {
+  return halvet::StatusAtCBoundary(
+      halvet::frame::CurrentBroker(), [&] { return Enumerate(ctx, rslt, op, properties, ASSOC_OP_ENUM_INSTANCES); });
 }
 
 // Delivers the association instance the requested path names, when its two
 // ends exist and the class's plugin accepts them. The result is closed only
 // when the returned rc is 0; definition rows that cannot be read answer rc 1
 // "Unable to read the association definitions".
-CMPIStatus Halvet_AssociationProviderGetInstance(CMPIInstanceMI* /*mi*/,
-                                                 const CMPIContext* ctx,
-                                                 const CMPIResult* rslt,
-                                                 const CMPIObjectPath* op,
-                                                 const char** properties) {
-  InstanceCall call(ctx, rslt, op, properties, ASSOC_OP_GET_INSTANCE);
-  if (call.Prepare()) GetInstanceForAssociation(call.request());
-  return call.FinishGetInstance();
+CMPIStatus Halvet_AssociationProviderGetInstance(CMPIInstanceMI* /*mi*/, const CMPIContext* ctx,
+                                                 const CMPIResult* rslt, const CMPIObjectPath* op,
+                                                 const char** properties) noexcept {
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] { return GetInstance(ctx, rslt, op, properties); });
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include "instances/cmpi_read.h"
 #include "instances/reference_slots.h"
 #include "provider/plugin_selection.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 namespace {
@@ -53,16 +54,8 @@ bool EitherEndInNameSpace(const char* leftNameSpace, const char* rightNameSpace,
          EqualsNoCase(rightNameSpace, requestNameSpace);
 }
 
-}  // namespace
-
-extern "C" {
-
-// Offers every element of `leftArray` with `rightArray`. Returns 2 as soon as
-// the wanted instance was delivered, -1 when a left element cannot be read
-// (nothing further is offered), 0 otherwise. Arrays stay the caller's.
-int CreateInstances(AssocRequest* request, const CMPIArray* leftArray,
-                    const CMPIArray* rightArray, const char* leftClass,
-                    const char* rightClass) {
+int OfferLeftArray(AssocRequest* request, const CMPIArray* leftArray, const CMPIArray* rightArray,
+                   const char* leftClass, const char* rightClass) {
   if (request == nullptr) return kFailure;
   if (!IsInstanceArray(rightArray)) return 0;
   if (!IsInstanceArray(leftArray)) return 0;
@@ -76,16 +69,8 @@ int CreateInstances(AssocRequest* request, const CMPIArray* leftArray,
   return 0;
 }
 
-// Offers one left instance with every right instance of `rightArray` to the
-// first usable "Dynamic" plugin of the first definition row's class, and hands
-// accepted pairs to ReturnDynamicInstance. -1 when the left instance is not of
-// `leftClass` (a subclass instance does not pair under its parent's name) or
-// cannot be read, and when a right instance cannot be read or is not of
-// `rightClass` (the remaining right instances are then not offered). 0 when
-// all were offered, or when there is no plugin; 2 to stop the search.
-int CheckConditionForDynamic(AssocRequest* request, const char* leftClass,
-                             const char* rightClass, const CMPIInstance* leftInstance,
-                             const CMPIArray* rightArray) {
+int OfferLeftInstance(AssocRequest* request, const char* leftClass, const char* rightClass,
+                      const CMPIInstance* leftInstance, const CMPIArray* rightArray) {
   if (request == nullptr || leftInstance == nullptr || leftInstance->hdl == nullptr) {
     return kFailure;
   }
@@ -124,6 +109,34 @@ int CheckConditionForDynamic(AssocRequest* request, const char* leftClass,
     if (delivered == kStop) return kStop;
   }
   return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Offers every element of `leftArray` with `rightArray`. Returns 2 as soon as
+// the wanted instance was delivered, -1 when a left element cannot be read
+// (nothing further is offered), 0 otherwise. Arrays stay the caller's.
+int CreateInstances(AssocRequest* request, const CMPIArray* leftArray, const CMPIArray* rightArray,
+                    const char* leftClass, const char* rightClass) noexcept {
+  return halvet::AtCBoundary(
+      -1, [&] { return OfferLeftArray(request, leftArray, rightArray, leftClass, rightClass); });
+}
+
+// Offers one left instance with every right instance of `rightArray` to the
+// first usable "Dynamic" plugin of the first definition row's class, and hands
+// accepted pairs to ReturnDynamicInstance. -1 when the left instance is not of
+// `leftClass` (a subclass instance does not pair under its parent's name) or
+// cannot be read, and when a right instance cannot be read or is not of
+// `rightClass` (the remaining right instances are then not offered). 0 when
+// all were offered, or when there is no plugin; 2 to stop the search.
+int CheckConditionForDynamic(AssocRequest* request, const char* leftClass, const char* rightClass,
+                             const CMPIInstance* leftInstance,
+                             const CMPIArray* rightArray) noexcept {
+  return halvet::AtCBoundary(-1, [&] {
+    return OfferLeftInstance(request, leftClass, rightClass, leftInstance, rightArray);
+  });
 }
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include "instances/association_delivery.h"
 #include "instances/cmpi_read.h"
 #include "instances/reference_slots.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 namespace {
@@ -104,17 +105,8 @@ int DeliverAssociator(AssocRequest* request, const End& left, const End& right) 
   return kHandled;
 }
 
-}  // namespace
-
-extern "C" {
-
-// Decides and delivers what the accepted pair yields (see instances.h). The end
-// instances, their paths and class names stay the caller's and the broker's;
-// on the branches that build an association instance slots 0 and 1 are left
-// holding the two paths. -1 when an end cannot be read or the instance cannot
-// be built or filled (the broker's rc is then in the request's status).
-int ReturnDynamicInstance(AssocRequest* request, const CMPIInstance* leftInstance,
-                          const CMPIInstance* rightInstance) {
+int DeliverPair(AssocRequest* request, const CMPIInstance* leftInstance,
+                const CMPIInstance* rightInstance) {
   if (request == nullptr) return kFailure;
   End left{leftInstance, nullptr, nullptr};
   End right{rightInstance, nullptr, nullptr};
@@ -130,6 +122,20 @@ int ReturnDynamicInstance(AssocRequest* request, const CMPIInstance* leftInstanc
   if (request->isAssociationCall == 0) return DeliverForInstanceOperation(request, left, right);
   if (request->matchPath != 0) return DeliverReference(request, left, right);
   return DeliverAssociator(request, left, right);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Decides and delivers what the accepted pair yields (see instances.h). The end
+// instances, their paths and class names stay the caller's and the broker's;
+// on the branches that build an association instance slots 0 and 1 are left
+// holding the two paths. -1 when an end cannot be read or the instance cannot
+// be built or filled (the broker's rc is then in the request's status).
+int ReturnDynamicInstance(AssocRequest* request, const CMPIInstance* leftInstance,
+                          const CMPIInstance* rightInstance) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return DeliverPair(request, leftInstance, rightInstance); });
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include "halvet/provider.h"
 #include "provider/globals.h"
 #include "provider/plugin_table.h"
+#include "provider/support/c_boundary.h"
 
 namespace halvet::frame {
 namespace {
@@ -31,15 +32,18 @@ CMPIStatus CleanUpAssociationInterface() {
 }  // namespace
 }  // namespace halvet::frame
 
-extern "C" HALVET_EXPORT int CacheINI(void) { return halvet::frame::Cache(); }
+extern "C" HALVET_EXPORT int CacheINI(void) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return halvet::frame::Cache(); });
+}
 
-extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderCleanup(CMPIInstanceMI* /*mi*/,
-                                                                      const CMPIContext* /*ctx*/,
-                                                                      CMPIBoolean /*terminating*/) {
-  return halvet::frame::CleanUpInstanceInterface();
+extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderCleanup(
+    CMPIInstanceMI* /*mi*/, const CMPIContext* /*ctx*/, CMPIBoolean /*terminating*/) noexcept {
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(),
+                                   [&] { return halvet::frame::CleanUpInstanceInterface(); });
 }
 
 extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderAssociationCleanup(
-    CMPIAssociationMI* /*mi*/, const CMPIContext* /*ctx*/, CMPIBoolean /*terminating*/) {
-  return halvet::frame::CleanUpAssociationInterface();
+    CMPIAssociationMI* /*mi*/, const CMPIContext* /*ctx*/, CMPIBoolean /*terminating*/) noexcept {
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(),
+                                   [&] { return halvet::frame::CleanUpAssociationInterface(); });
 }

@@ -4,6 +4,7 @@
 #include "halvet/provider.h"
 #include "halvet/traversal.h"
 #include "provider/globals.h"
+#include "provider/support/c_boundary.h"
 
 namespace halvet::frame {
 namespace {
@@ -63,11 +64,11 @@ CMPIAssociationMI* CreateAssociationMI(const CMPIBroker* broker) {
 
 // Neither factory reads the context nor writes the status: they cannot fail.
 extern "C" HALVET_EXPORT CMPIInstanceMI* Halvet_AssociationProvider_Create_InstanceMI(
-    const CMPIBroker* broker, const CMPIContext* /*ctx*/, CMPIStatus* /*rc*/) {
-  return halvet::frame::CreateInstanceMI(broker);
+    const CMPIBroker* broker, const CMPIContext* /*ctx*/, CMPIStatus* /*rc*/) noexcept {
+  return halvet::AtCBoundary(nullptr, [&] { return halvet::frame::CreateInstanceMI(broker); });
 }
 
 extern "C" HALVET_EXPORT CMPIAssociationMI* Halvet_AssociationProvider_Create_AssociationMI(
-    const CMPIBroker* broker, const CMPIContext* /*ctx*/, CMPIStatus* /*rc*/) {
-  return halvet::frame::CreateAssociationMI(broker);
+    const CMPIBroker* broker, const CMPIContext* /*ctx*/, CMPIStatus* /*rc*/) noexcept {
+  return halvet::AtCBoundary(nullptr, [&] { return halvet::frame::CreateAssociationMI(broker); });
 }

@@ -21,6 +21,7 @@
 #include "provider/plugin_selection.h"
 #include "provider/plugin_trust.h"
 #include "provider/support/allocation.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 
 extern "C" {
@@ -186,10 +187,11 @@ int PluginCount() { return plugins::plugin_count.load(std::memory_order_acquire)
 
 }  // namespace halvet
 
-extern "C" HALVET_EXPORT int LoadPlugins(PluginEntry** table) {
-  return halvet::plugins::LoadTable(table, halvet::frame::CurrentBroker());
+extern "C" HALVET_EXPORT int LoadPlugins(PluginEntry** table) noexcept {
+  return halvet::AtCBoundary(
+      -1, [&] { return halvet::plugins::LoadTable(table, halvet::frame::CurrentBroker()); });
 }
 
-extern "C" HALVET_EXPORT int UnloadPlugins(PluginEntry** table) {
-  return halvet::plugins::UnloadTable(table);
+extern "C" HALVET_EXPORT int UnloadPlugins(PluginEntry** table) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return halvet::plugins::UnloadTable(table); });
 }

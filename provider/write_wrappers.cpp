@@ -4,6 +4,7 @@
 #include "halvet/subscriptions.h"
 #include "platform/oemhelper/include/OEMProviderHelper.h"
 #include "provider/globals.h"
+#include "provider/support/c_boundary.h"
 
 namespace halvet::frame {
 namespace {
@@ -72,30 +73,35 @@ CMPIStatus NoQuery(const CMPIBroker* broker) {
 
 extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderCreateInstance(
     CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
-    const CMPIInstance* inst) {
-  return halvet::frame::Create(mi, ctx, rslt, op, inst);
+    const CMPIInstance* inst) noexcept {
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(),
+                                   [&] { return halvet::frame::Create(mi, ctx, rslt, op, inst); });
 }
 
 extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderModifyInstance(
     CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
-    const CMPIInstance* inst, const char** properties) {
-  return halvet::frame::Modify(mi, ctx, rslt, op, inst, properties);
+    const CMPIInstance* inst, const char** properties) noexcept {
+  return halvet::StatusAtCBoundary(
+      halvet::frame::CurrentBroker(), [&] { return halvet::frame::Modify(mi, ctx, rslt, op, inst, properties); });
 }
 
 extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderDeleteInstance(
-    CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op) {
-  return halvet::frame::Delete(mi, ctx, rslt, op);
+    CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+    const CMPIObjectPath* op) noexcept {
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(),
+                                   [&] { return halvet::frame::Delete(mi, ctx, rslt, op); });
 }
 
 extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderExecQuery(
     CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
-    const char* query, const char* lang) {
-  return halvet::frame::Query(mi, ctx, rslt, op, query, lang);
+    const char* query, const char* lang) noexcept {
+  return halvet::StatusAtCBoundary(
+      halvet::frame::CurrentBroker(), [&] { return halvet::frame::Query(mi, ctx, rslt, op, query, lang); });
 }
 
 extern "C" HALVET_EXPORT CMPIStatus ExecQuery_Association(
     CMPIInstanceMI* /*mi*/, const CMPIContext* /*ctx*/, const CMPIResult* /*rslt*/,
     const CMPIObjectPath* /*op*/, const char* /*query*/, const char* /*lang*/,
-    const CMPIBroker* broker) {
-  return halvet::frame::NoQuery(broker);
+    const CMPIBroker* broker) noexcept {
+  return halvet::StatusAtCBoundary(broker, [&] { return halvet::frame::NoQuery(broker); });
 }

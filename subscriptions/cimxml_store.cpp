@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "halvet/subscriptions.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/records.h"
@@ -51,9 +52,9 @@ using halvet::subscriptions::NamesFitTheRecord;
 using halvet::subscriptions::StoreHandle;
 using halvet::subscriptions::SubscriptionRecord;
 
-extern "C" HALVET_EXPORT int Create_IndicationSubscriptionCIMXML(const char* filterName,
-                                                                 const char* handlerName,
-                                                                 int state) {
+namespace {
+
+int CreateStored(const char* filterName, const char* handlerName, int state) {
   if (!NamesFitTheRecord(filterName, handlerName)) return -1;
   StoreHandle store;
   if (!store.Open()) return -1;
@@ -74,8 +75,7 @@ extern "C" HALVET_EXPORT int Create_IndicationSubscriptionCIMXML(const char* fil
   return db_set_indication_subscription(store.get(), &subscription) == 0 ? 0 : -1;
 }
 
-extern "C" HALVET_EXPORT int Set_SubscriptionStateCIMXML(const char* filterName,
-                                                         const char* handlerName, int state) {
+int SetStoredState(const char* filterName, const char* handlerName, int state) {
   if (!NamesFitTheRecord(filterName, handlerName)) return -1;
   StoreHandle store;
   if (!store.Open()) return -1;
@@ -94,9 +94,27 @@ extern "C" HALVET_EXPORT int Set_SubscriptionStateCIMXML(const char* filterName,
   return db_set_indication_subscription(store.get(), &subscription) == 0 ? 0 : -1;
 }
 
-extern "C" HALVET_EXPORT int Delete_SubscriptionCIMXML(const char* filterName,
-                                                       const char* handlerName) {
+int DeleteStored(const char* filterName, const char* handlerName) {
   StoreHandle store;
   if (!store.Open()) return -1;
   return db_delete_indication_subscription(store.get(), filterName, handlerName) == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+extern "C" HALVET_EXPORT int Create_IndicationSubscriptionCIMXML(const char* filterName,
+                                                                 const char* handlerName,
+                                                                 int state) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return CreateStored(filterName, handlerName, state); });
+}
+
+extern "C" HALVET_EXPORT int Set_SubscriptionStateCIMXML(const char* filterName,
+                                                         const char* handlerName,
+                                                         int state) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return SetStoredState(filterName, handlerName, state); });
+}
+
+extern "C" HALVET_EXPORT int Delete_SubscriptionCIMXML(const char* filterName,
+                                                       const char* handlerName) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return DeleteStored(filterName, handlerName); });
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "halvet/subscriptions.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
 #include "subscriptions/class_names.h"
@@ -136,9 +137,19 @@ CMPIStatus Create(CreateRequest& request) {
 }  // namespace
 }  // namespace halvet::subscriptions
 
-extern "C" HALVET_EXPORT CMPIStatus CreateInstance_Association(
-    CMPIInstanceMI* /*mi*/, const CMPIContext* ctx, const CMPIResult* /*rslt*/,
-    const CMPIObjectPath* op, const CMPIInstance* inst, const CMPIBroker* broker) {
+namespace {
+
+CMPIStatus CreateFromRequest(const CMPIContext* ctx, const CMPIObjectPath* op,
+                             const CMPIInstance* inst, const CMPIBroker* broker) {
   halvet::subscriptions::CreateRequest request{broker, ctx, op, inst, {}, {}, {}, {}};
   return halvet::subscriptions::Create(request);
+}
+
+}  // namespace
+
+extern "C" HALVET_EXPORT CMPIStatus CreateInstance_Association(
+    CMPIInstanceMI* /*mi*/, const CMPIContext* ctx, const CMPIResult* /*rslt*/,
+    const CMPIObjectPath* op, const CMPIInstance* inst, const CMPIBroker* broker) noexcept {
+  return halvet::StatusAtCBoundary(broker,
+                                   [&] { return CreateFromRequest(ctx, op, inst, broker); });
 }

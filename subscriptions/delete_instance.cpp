@@ -1,6 +1,7 @@
 // The provider's own deleteInstance: removes a subscription from the store
 // that holds it (a CIM-XML record, or the IPMI alert entries, which become free).
 #include "halvet/subscriptions.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/cmpi_access.h"
@@ -48,6 +49,7 @@ extern "C" HALVET_EXPORT CMPIStatus DeleteInstance_Association(CMPIInstanceMI* /
                                                                const CMPIContext* ctx,
                                                                const CMPIResult* /*rslt*/,
                                                                const CMPIObjectPath* op,
-                                                               const CMPIBroker* broker) {
-  return halvet::subscriptions::Delete(broker, ctx, op);
+                                                               const CMPIBroker* broker) noexcept {
+  return halvet::StatusAtCBoundary(broker,
+                                   [&] { return halvet::subscriptions::Delete(broker, ctx, op); });
 }

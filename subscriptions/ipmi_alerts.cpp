@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "halvet/subscriptions.h"
+#include "provider/support/c_boundary.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/records.h"
 
@@ -221,9 +222,10 @@ using halvet::subscriptions::ReadOwner;
 using halvet::subscriptions::SwitchEntries;
 using halvet::subscriptions::WriteEntry;
 
-extern "C" HALVET_EXPORT int Create_IndicationSubscriptionIPMI(unsigned char filterNumber,
-                                                               int state, unsigned char channel,
-                                                               unsigned char destination) {
+namespace {
+
+int CreateAlert(unsigned char filterNumber, int state, unsigned char channel,
+                unsigned char destination) {
   // Channel 0 with destination 0 gives an entry whose bytes 1 and 2 are zero:
   // it reads as free, the next create overwrites it and no modify or delete
   // finds it again. Such a subscription is refused before anything is written.
@@ -245,9 +247,8 @@ extern "C" HALVET_EXPORT int Create_IndicationSubscriptionIPMI(unsigned char fil
   return WriteEntry(session, number, entry) ? 0 : -1;
 }
 
-// The caller names the policy number of the entries itself.
-extern "C" HALVET_EXPORT int Set_SubscriptionStateIPMI(unsigned char policy, unsigned char channel,
-                                                       unsigned char destination, int state) {
+int SetAlertState(unsigned char policy, unsigned char channel, unsigned char destination,
+                  int state) {
   IpmiSession session;
   AlertTable table;
   if (!session.Open() || !table.Read(session)) return -1;
@@ -255,10 +256,31 @@ extern "C" HALVET_EXPORT int Set_SubscriptionStateIPMI(unsigned char policy, uns
   return SwitchEntries(session, table, OwnerOf(policy, channel, destination), state) > 0 ? 0 : -1;
 }
 
-extern "C" HALVET_EXPORT int Delete_SubscriptionIPMI(unsigned char policy, unsigned char channel,
-                                                     unsigned char destination) {
+int DeleteAlert(unsigned char policy, unsigned char channel, unsigned char destination) {
   IpmiSession session;
   AlertTable table;
   if (!session.Open() || !table.Read(session)) return -1;
   return FreeEntries(session, table, OwnerOf(policy, channel, destination)) ? 0 : -1;
+}
+
+}  // namespace
+
+extern "C" HALVET_EXPORT int Create_IndicationSubscriptionIPMI(unsigned char filterNumber,
+                                                               int state, unsigned char channel,
+                                                               unsigned char destination) noexcept {
+  return halvet::AtCBoundary(
+      -1, [&] { return CreateAlert(filterNumber, state, channel, destination); });
+}
+
+// The caller names the policy number of the entries itself.
+extern "C" HALVET_EXPORT int Set_SubscriptionStateIPMI(unsigned char policy, unsigned char channel,
+                                                       unsigned char destination,
+                                                       int state) noexcept {
+  return halvet::AtCBoundary(-1,
+                             [&] { return SetAlertState(policy, channel, destination, state); });
+}
+
+extern "C" HALVET_EXPORT int Delete_SubscriptionIPMI(unsigned char policy, unsigned char channel,
+                                                     unsigned char destination) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return DeleteAlert(policy, channel, destination); });
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "halvet/subscriptions.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/cmpi_access.h"
@@ -62,6 +63,7 @@ CMPIStatus Modify(const CMPIBroker* broker, const CMPIContext* ctx, const CMPIOb
 extern "C" HALVET_EXPORT CMPIStatus
 SetInstance_Association(CMPIInstanceMI* /*mi*/, const CMPIContext* ctx, const CMPIResult* /*rslt*/,
                         const CMPIObjectPath* op, const CMPIInstance* inst,
-                        const char** /*properties*/, const CMPIBroker* broker) {
-  return halvet::subscriptions::Modify(broker, ctx, op, inst);
+                        const char** /*properties*/, const CMPIBroker* broker) noexcept {
+  return halvet::StatusAtCBoundary(
+      broker, [&] { return halvet::subscriptions::Modify(broker, ctx, op, inst); });
 }

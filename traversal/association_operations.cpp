@@ -17,6 +17,7 @@
 #include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/globals.h"
 #include "provider/support/allocation.h"
+#include "provider/support/c_boundary.h"
 #include "traversal/candidate_query.h"
 
 namespace {
@@ -167,14 +168,7 @@ CMPIStatus Run(const CMPIContext* context, const CMPIResult* result, const CMPIO
   return call.Run();
 }
 
-}  // namespace
-
-extern "C" {
-
-// 0 when the path carries at least one key (the broker's rc of the count
-// lands in `status`); otherwise rc 1 "Key Property Missing" in `status` and
-// -1. A missing path has no keys.
-int ValidateRequest(const CMPIObjectPath* objectPath, CMPIStatus* status) {
+int CheckKeys(const CMPIObjectPath* objectPath, CMPIStatus* status) {
   CMPICount keys = 0;
   if (objectPath != nullptr && objectPath->hdl != nullptr) {
     keys = CMGetKeyCount(objectPath, status);
@@ -184,6 +178,17 @@ int ValidateRequest(const CMPIObjectPath* objectPath, CMPIStatus* status) {
   return -1;
 }
 
+}  // namespace
+
+extern "C" {
+
+// 0 when the path carries at least one key (the broker's rc of the count
+// lands in `status`); otherwise rc 1 "Key Property Missing" in `status` and
+// -1. A missing path has no keys.
+int ValidateRequest(const CMPIObjectPath* objectPath, CMPIStatus* status) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return CheckKeys(objectPath, status); });
+}
+
 // Delivers the paths of the objects associated with the source object. The
 // result is closed when candidate rows were matched to the end, also when the
 // filters then fail. Definition rows the helper library cannot read answer
@@ -191,49 +196,53 @@ int ValidateRequest(const CMPIObjectPath* objectPath, CMPIStatus* status) {
 // source class that no row mentions answers rc 0 with nothing, result open.
 // The other three operations answer these cases alike.
 CMPIStatus Halvet_AssociationProviderAssociatorNames(CMPIAssociationMI* /*mi*/,
-                                                     const CMPIContext* ctx,
-                                                     const CMPIResult* rslt,
+                                                     const CMPIContext* ctx, const CMPIResult* rslt,
                                                      const CMPIObjectPath* op,
                                                      const char* assocClass,
                                                      const char* resultClass, const char* role,
-                                                     const char* resultRole) {
-  return Run(ctx, rslt, op,
-             {ASSOC_OP_ASSOCIATOR_NAMES, assocClass, resultClass, role, resultRole, nullptr});
+                                                     const char* resultRole) noexcept {
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
+    return Run(ctx, rslt, op,
+               {ASSOC_OP_ASSOCIATOR_NAMES, assocClass, resultClass, role, resultRole, nullptr});
+  });
 }
 
 // Delivers the objects associated with the source object, fetched with the
 // client's property list.
-CMPIStatus Halvet_AssociationProviderAssociators(CMPIAssociationMI* /*mi*/,
-                                                 const CMPIContext* ctx, const CMPIResult* rslt,
-                                                 const CMPIObjectPath* op,
-                                                 const char* assocClass,
-                                                 const char* resultClass, const char* role,
-                                                 const char* resultRole,
-                                                 const char** properties) {
-  return Run(ctx, rslt, op,
-             {ASSOC_OP_ASSOCIATORS, assocClass, resultClass, role, resultRole, properties});
+CMPIStatus Halvet_AssociationProviderAssociators(CMPIAssociationMI* /*mi*/, const CMPIContext* ctx,
+                                                 const CMPIResult* rslt, const CMPIObjectPath* op,
+                                                 const char* assocClass, const char* resultClass,
+                                                 const char* role, const char* resultRole,
+                                                 const char** properties) noexcept {
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
+    return Run(ctx, rslt, op,
+               {ASSOC_OP_ASSOCIATORS, assocClass, resultClass, role, resultRole, properties});
+  });
 }
 
 // Delivers the paths of the association instances that refer to the source
 // object; `resultClass` filters the association class.
 CMPIStatus Halvet_AssociationProviderReferenceNames(CMPIAssociationMI* /*mi*/,
-                                                    const CMPIContext* ctx,
-                                                    const CMPIResult* rslt,
+                                                    const CMPIContext* ctx, const CMPIResult* rslt,
                                                     const CMPIObjectPath* op,
-                                                    const char* resultClass, const char* role) {
-  return Run(ctx, rslt, op,
-             {ASSOC_OP_REFERENCE_NAMES, resultClass, nullptr, role, nullptr, nullptr});
+                                                    const char* resultClass,
+                                                    const char* role) noexcept {
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
+    return Run(ctx, rslt, op,
+               {ASSOC_OP_REFERENCE_NAMES, resultClass, nullptr, role, nullptr, nullptr});
+  });
 }
 
 // Delivers the association instances that refer to the source object, with
 // the client's property list.
-CMPIStatus Halvet_AssociationProviderReferences(CMPIAssociationMI* /*mi*/,
-                                                const CMPIContext* ctx, const CMPIResult* rslt,
-                                                const CMPIObjectPath* op,
+CMPIStatus Halvet_AssociationProviderReferences(CMPIAssociationMI* /*mi*/, const CMPIContext* ctx,
+                                                const CMPIResult* rslt, const CMPIObjectPath* op,
                                                 const char* resultClass, const char* role,
-                                                const char** properties) {
-  return Run(ctx, rslt, op,
-             {ASSOC_OP_REFERENCES, resultClass, nullptr, role, nullptr, properties});
+                                                const char** properties) noexcept {
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
+    return Run(ctx, rslt, op,
+               {ASSOC_OP_REFERENCES, resultClass, nullptr, role, nullptr, properties});
+  });
 }
 
 }  // extern "C"

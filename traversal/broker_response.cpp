@@ -9,6 +9,7 @@
 #include "halvet/traversal.h"
 #include "instances/cmpi_read.h"
 #include "instances/reference_slots.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/cmpi_ref.h"
 
 namespace {
@@ -70,18 +71,8 @@ int DeliverAssociation(AssocRequest* request, CMPIInstance* left, CMPIInstance* 
   return 0;
 }
 
-}  // namespace
-
-extern "C" {
-
-// Delivers one accepted pair by the request's operation (see traversal.h):
-// codes 0 and 1 the far end's path or the far end itself, codes 2 to 6 a new
-// association instance's path (2, 4) or the instance (3, 5, 6). Returns -1
-// when an end, its path, the source namespace, the instance or one of its
-// properties cannot be had (nothing is delivered then; the broker's rc stays
-// in the request's status), 0 otherwise, also for an unknown code.
-int BrokerResponse(AssocRequest* request, CMPIInstance* leftInstance,
-                   CMPIInstance* rightInstance) {
+int DeliverByOperation(AssocRequest* request, CMPIInstance* leftInstance,
+                       CMPIInstance* rightInstance) {
   if (request == nullptr) return kFailure;
   switch (request->operation) {
     case ASSOC_OP_ASSOCIATOR_NAMES:
@@ -96,6 +87,22 @@ int BrokerResponse(AssocRequest* request, CMPIInstance* leftInstance,
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Delivers one accepted pair by the request's operation (see traversal.h):
+// codes 0 and 1 the far end's path or the far end itself, codes 2 to 6 a new
+// association instance's path (2, 4) or the instance (3, 5, 6). Returns -1
+// when an end, its path, the source namespace, the instance or one of its
+// properties cannot be had (nothing is delivered then; the broker's rc stays
+// in the request's status), 0 otherwise, also for an unknown code.
+int BrokerResponse(AssocRequest* request, CMPIInstance* leftInstance,
+                   CMPIInstance* rightInstance) noexcept {
+  return halvet::AtCBoundary(
+      -1, [&] { return DeliverByOperation(request, leftInstance, rightInstance); });
 }
 
 }  // extern "C"

@@ -15,6 +15,7 @@
 #include "instances/reference_slots.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
 #include "provider/plugin_selection.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
@@ -71,19 +72,8 @@ CMPIInstance* InstanceAt(AssocRequest* request, const CMPIArray* array, CMPICoun
   return instance;
 }
 
-}  // namespace
-
-extern "C" {
-
-// Serves the far ends of one accepted entry (see traversal.h). The class
-// list, the registered-class arrays and every instance array are released
-// here. Returns -1, serving nothing, when a registered-class list for the
-// result class cannot be had, or the far-end class list cannot be read whole
-// (out of memory: errorCode 1 "Out of memory reading the far-end class list"
-// is recorded); 0 otherwise, whatever was delivered.
-int CreateInstancesAssoc(AssocRequest* request, CMPIObjectPath* scratchPath,
-                         const char* farClassListText, const char* resultClassFilter,
-                         CMPIInstance* sourceInstance) {
+int ServeFarEnds(AssocRequest* request, CMPIObjectPath* scratchPath, const char* farClassListText,
+                 const char* resultClassFilter, CMPIInstance* sourceInstance) {
   if (request == nullptr || scratchPath == nullptr || scratchPath->hdl == nullptr) {
     return kFailure;
   }
@@ -123,15 +113,8 @@ int CreateInstancesAssoc(AssocRequest* request, CMPIObjectPath* scratchPath,
   return 0;
 }
 
-// Puts each far-end instance to the plugin of the request's association
-// class (the first entry for that class decides), in left/right order as
-// leftMatched and rightMatched say, and delivers every accepted pair through
-// BrokerResponse, whose answer is not examined. The class names handed to the
-// plugin are the source class and the far class from the list. Returns -1
-// when there is no usable plugin, 0 otherwise. The array stays the caller's.
-int ReturnAssocInstances(AssocRequest* request, CMPIArray* farInstances,
-                         CMPIInstance* sourceInstance, const char* sourceClassName,
-                         const char* farClassName) {
+int OfferFarInstances(AssocRequest* request, CMPIArray* farInstances, CMPIInstance* sourceInstance,
+                      const char* sourceClassName, const char* farClassName) {
   if (request == nullptr) return kFailure;
   // The selection answers no entry also for a table without entries; it may
   // load a table that a failed load left out.
@@ -155,6 +138,38 @@ int ReturnAssocInstances(AssocRequest* request, CMPIArray* farInstances,
     }
   }
   return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Serves the far ends of one accepted entry (see traversal.h). The class
+// list, the registered-class arrays and every instance array are released
+// here. Returns -1, serving nothing, when a registered-class list for the
+// result class cannot be had, or the far-end class list cannot be read whole
+// (out of memory: errorCode 1 "Out of memory reading the far-end class list"
+// is recorded); 0 otherwise, whatever was delivered.
+int CreateInstancesAssoc(AssocRequest* request, CMPIObjectPath* scratchPath,
+                         const char* farClassListText, const char* resultClassFilter,
+                         CMPIInstance* sourceInstance) noexcept {
+  return halvet::AtCBoundary(-1, [&] {
+    return ServeFarEnds(request, scratchPath, farClassListText, resultClassFilter, sourceInstance);
+  });
+}
+
+// Puts each far-end instance to the plugin of the request's association
+// class (the first entry for that class decides), in left/right order as
+// leftMatched and rightMatched say, and delivers every accepted pair through
+// BrokerResponse, whose answer is not examined. The class names handed to the
+// plugin are the source class and the far class from the list. Returns -1
+// when there is no usable plugin, 0 otherwise. The array stays the caller's.
+int ReturnAssocInstances(AssocRequest* request, CMPIArray* farInstances,
+                         CMPIInstance* sourceInstance, const char* sourceClassName,
+                         const char* farClassName) noexcept {
+  return halvet::AtCBoundary(-1, [&] {
+    return OfferFarInstances(request, farInstances, sourceInstance, sourceClassName, farClassName);
+  });
 }
 
 }  // extern "C"

@@ -14,6 +14,7 @@
 #include "instances/cmpi_read.h"
 #include "instances/definition_lookup.h"
 #include "instances/reference_slots.h"
+#include "provider/support/c_boundary.h"
 #include "provider/support/class_list.h"
 #include "provider/support/cmpi_ref.h"
 #include "provider/support/text.h"
@@ -175,21 +176,7 @@ bool MatchRows(Matching& m, int rowCount) {
   return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-// Matches the first `rowCount` rows of request->records to the source object
-// (see traversal.h). The source instance is fetched once with the request's
-// property list, the scratch path made once in the source's namespace; both
-// are released before returning, and the reference slots, which may point
-// into them, are cleared then. Returns -1 with errorCode 1 "Given instance
-// does not exist" when the source cannot be fetched, -1 without an error when
-// its namespace or the scratch path cannot be had, -1 with "Invalid
-// Role/ResultRole for the instance" when the entry rules stop the operation,
-// 0 otherwise.
-int GetAssociatedInstancesDB(AssocRequest* request, const char* resultClassFilter,
-                             int rowCount) {
+int MatchSource(AssocRequest* request, const char* resultClassFilter, int rowCount) {
   if (request == nullptr || request->broker == nullptr || request->objectPath == nullptr) {
     return kStop;
   }
@@ -212,6 +199,24 @@ int GetAssociatedInstancesDB(AssocRequest* request, const char* resultClassFilte
   const bool completed = MatchRows(m, rowCount);
   halvet::instances::ClearReferenceSlots(request);
   return completed ? 0 : kStop;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Matches the first `rowCount` rows of request->records to the source object
+// (see traversal.h). The source instance is fetched once with the request's
+// property list, the scratch path made once in the source's namespace; both
+// are released before returning, and the reference slots, which may point
+// into them, are cleared then. Returns -1 with errorCode 1 "Given instance
+// does not exist" when the source cannot be fetched, -1 without an error when
+// its namespace or the scratch path cannot be had, -1 with "Invalid
+// Role/ResultRole for the instance" when the entry rules stop the operation,
+// 0 otherwise.
+int GetAssociatedInstancesDB(AssocRequest* request, const char* resultClassFilter,
+                             int rowCount) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return MatchSource(request, resultClassFilter, rowCount); });
 }
 
 }  // extern "C"

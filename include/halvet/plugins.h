@@ -39,9 +39,9 @@ HALVET_EXPORT extern PluginEntry* g_Plugins;
 
 /* Loads the table once: 0 when it exists afterwards, -1 when nothing could be
    loaded. Called with &g_Plugins. */
-HALVET_EXPORT int LoadPlugins(PluginEntry** table);
+HALVET_EXPORT int LoadPlugins(PluginEntry** table) HALVET_NOEXCEPT;
 /* Closes every opened library, releases the table, sets *table to NULL. */
-HALVET_EXPORT int UnloadPlugins(PluginEntry** table);
+HALVET_EXPORT int UnloadPlugins(PluginEntry** table) HALVET_NOEXCEPT;
 
 HALVET_EXTERN_C_END
 

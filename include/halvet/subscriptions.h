@@ -15,28 +15,30 @@ HALVET_EXPORT CMPIStatus CreateInstance_Association(CMPIInstanceMI* mi, const CM
                                                     const CMPIResult* rslt,
                                                     const CMPIObjectPath* op,
                                                     const CMPIInstance* inst,
-                                                    const CMPIBroker* broker);
+                                                    const CMPIBroker* broker) HALVET_NOEXCEPT;
 HALVET_EXPORT CMPIStatus SetInstance_Association(CMPIInstanceMI* mi, const CMPIContext* ctx,
                                                  const CMPIResult* rslt, const CMPIObjectPath* op,
                                                  const CMPIInstance* inst, const char** properties,
-                                                 const CMPIBroker* broker);
+                                                 const CMPIBroker* broker) HALVET_NOEXCEPT;
 HALVET_EXPORT CMPIStatus DeleteInstance_Association(CMPIInstanceMI* mi, const CMPIContext* ctx,
                                                     const CMPIResult* rslt,
                                                     const CMPIObjectPath* op,
-                                                    const CMPIBroker* broker);
+                                                    const CMPIBroker* broker) HALVET_NOEXCEPT;
 
 HALVET_EXPORT int Create_IndicationSubscriptionCIMXML(const char* filterName,
-                                                      const char* handlerName, int state);
+                                                      const char* handlerName,
+                                                      int state) HALVET_NOEXCEPT;
 HALVET_EXPORT int Create_IndicationSubscriptionIPMI(unsigned char filterNumber, int state,
                                                     unsigned char channel,
-                                                    unsigned char destination);
+                                                    unsigned char destination) HALVET_NOEXCEPT;
 HALVET_EXPORT int Set_SubscriptionStateCIMXML(const char* filterName, const char* handlerName,
-                                              int state);
+                                              int state) HALVET_NOEXCEPT;
 HALVET_EXPORT int Set_SubscriptionStateIPMI(unsigned char policy, unsigned char channel,
-                                            unsigned char destination, int state);
-HALVET_EXPORT int Delete_SubscriptionCIMXML(const char* filterName, const char* handlerName);
+                                            unsigned char destination, int state) HALVET_NOEXCEPT;
+HALVET_EXPORT int Delete_SubscriptionCIMXML(const char* filterName,
+                                            const char* handlerName) HALVET_NOEXCEPT;
 HALVET_EXPORT int Delete_SubscriptionIPMI(unsigned char policy, unsigned char channel,
-                                          unsigned char destination);
+                                          unsigned char destination) HALVET_NOEXCEPT;
 
 HALVET_EXTERN_C_END
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "c_boundary.h"
 #include "fail_switch.h"
 #include "state_file.h"
 
@@ -39,27 +40,63 @@ bool PrepareCall(const void* session, const char* call, State& state) {
   return !ipmi_standin::CallFails(call, state.failingCalls);
 }
 
+// The bodies of the entry points that can throw; each runs behind the
+// boundary guard.
+
+int OpenSession(void* session) {
+  if (session == nullptr) return -1;
+  // The state file is the controller: a session opens only when it can be
+  // read, and stays out of the caller's record otherwise.
+  State state;
+  if (!ipmi_standin::LoadState(state)) return -1;
+  if (ipmi_standin::CallFails("CreateIPMISession", state.failingCalls)) return -1;
+  auto* bytes = static_cast<unsigned char*>(session);
+  std::memset(bytes, 0, IPMI_SESSION_RECORD_SIZE);
+  std::memcpy(bytes, kSessionMark, sizeof kSessionMark);
+  bytes[kOpenFlag] = 1;
+  g_openSessions.fetch_add(1);
+  return 0;
+}
+
+int ReadPefEntry(void* session, unsigned char filterNumber, unsigned char* entry) {
+  if (entry == nullptr) return -1;
+  State state;
+  if (!PrepareCall(session, "CIM_GetPEFEntry", state)) return -1;
+  // Filter number 0 is reserved in the event filter table.
+  if (filterNumber < 1 || filterNumber > state.pefCount) return -1;
+  std::memcpy(entry, state.pef[filterNumber].data(), IPMI_PEF_ENTRY_SIZE);
+  return 0;
+}
+
+int ReadAlertTable(void* session, unsigned char* table, unsigned char* count) {
+  if (table == nullptr || count == nullptr) return -1;
+  State state;
+  if (!PrepareCall(session, "CIM_GetAlertTable", state)) return -1;
+  std::memset(table, 0, IPMI_ALERT_TABLE_SIZE);
+  for (int number = 1; number <= state.alertCount; ++number) {
+    std::memcpy(table + (number - 1) * IPMI_ALERT_ENTRY_SIZE, state.alert[number].data(),
+                IPMI_ALERT_ENTRY_SIZE);
+  }
+  *count = static_cast<unsigned char>(state.alertCount);
+  return 0;
+}
+
+int WriteAlertEntry(void* session, unsigned char entryNumber, const unsigned char* entry) {
+  if (entry == nullptr) return -1;
+  State state;
+  if (!PrepareCall(session, "CIM_SetAnAlertEntry", state)) return -1;
+  // Entry number 0 is not an entry of the alert policy table.
+  if (entryNumber < 1 || entryNumber > state.alertCount) return -1;
+  AlertEntry value{entry[0], entry[1], entry[2]};
+  return ipmi_standin::StoreAlertEntry(state, entryNumber, value) ? 0 : -1;
+}
+
 }  // namespace
 
 extern "C" {
 
 int CreateIPMISession(void* session) {
-  if (session == nullptr) return -1;
-  try {
-    // The state file is the controller: a session opens only when it can be
-    // read, and stays out of the caller's record otherwise.
-    State state;
-    if (!ipmi_standin::LoadState(state)) return -1;
-    if (ipmi_standin::CallFails("CreateIPMISession", state.failingCalls)) return -1;
-    auto* bytes = static_cast<unsigned char*>(session);
-    std::memset(bytes, 0, IPMI_SESSION_RECORD_SIZE);
-    std::memcpy(bytes, kSessionMark, sizeof kSessionMark);
-    bytes[kOpenFlag] = 1;
-    g_openSessions.fetch_add(1);
-    return 0;
-  } catch (...) {
-    return -1;
-  }
+  return ipmi_standin::AtCBoundary(-1, [&] { return OpenSession(session); });
 }
 
 int CloseIPMISession(void* session) {
@@ -73,49 +110,17 @@ int CloseIPMISession(void* session) {
 
 int CIM_GetPEFEntry(void* session, unsigned char filterNumber, unsigned char* entry,
                     int /*timeout*/) {
-  if (entry == nullptr) return -1;
-  try {
-    State state;
-    if (!PrepareCall(session, "CIM_GetPEFEntry", state)) return -1;
-    // Filter number 0 is reserved in the event filter table.
-    if (filterNumber < 1 || filterNumber > state.pefCount) return -1;
-    std::memcpy(entry, state.pef[filterNumber].data(), IPMI_PEF_ENTRY_SIZE);
-    return 0;
-  } catch (...) {
-    return -1;
-  }
+  return ipmi_standin::AtCBoundary(-1, [&] { return ReadPefEntry(session, filterNumber, entry); });
 }
 
 int CIM_GetAlertTable(void* session, unsigned char* table, unsigned char* count, int /*timeout*/) {
-  if (table == nullptr || count == nullptr) return -1;
-  try {
-    State state;
-    if (!PrepareCall(session, "CIM_GetAlertTable", state)) return -1;
-    std::memset(table, 0, IPMI_ALERT_TABLE_SIZE);
-    for (int number = 1; number <= state.alertCount; ++number) {
-      std::memcpy(table + (number - 1) * IPMI_ALERT_ENTRY_SIZE, state.alert[number].data(),
-                  IPMI_ALERT_ENTRY_SIZE);
-    }
-    *count = static_cast<unsigned char>(state.alertCount);
-    return 0;
-  } catch (...) {
-    return -1;
-  }
+  return ipmi_standin::AtCBoundary(-1, [&] { return ReadAlertTable(session, table, count); });
 }
 
 int CIM_SetAnAlertEntry(void* session, unsigned char entryNumber, unsigned char* entry,
                         int /*timeout*/) {
-  if (entry == nullptr) return -1;
-  try {
-    State state;
-    if (!PrepareCall(session, "CIM_SetAnAlertEntry", state)) return -1;
-    // Entry number 0 is not an entry of the alert policy table.
-    if (entryNumber < 1 || entryNumber > state.alertCount) return -1;
-    AlertEntry value{entry[0], entry[1], entry[2]};
-    return ipmi_standin::StoreAlertEntry(state, entryNumber, value) ? 0 : -1;
-  } catch (...) {
-    return -1;
-  }
+  return ipmi_standin::AtCBoundary(-1,
+                                   [&] { return WriteAlertEntry(session, entryNumber, entry); });
 }
 
 int IPMI_OpenSessionCount(void) { return g_openSessions.load(); }
