@@ -89,7 +89,7 @@ Run RunOnce(Scene& scene, const Scenario& s, const testcimom::Fault* fault) {
 int Sweep(Scene& scene, const Scenario& s) {
   unsetenv(std::string(sc::kPluginLogVariable).c_str());
   const Run baseline = RunOnce(scene, s, nullptr);
-  const std::vector<std::string> expected = ItemsOf(baseline.outcome.result);
+  const std::vector<std::string> expected = ShortItems(baseline.outcome.result);
   if (!scene.out.Check(baseline.outcome.called && !expected.empty(),
                        std::string(s.name) + ": baseline delivered nothing (" +
                            baseline.outcome.setupError + ")")) {
@@ -124,14 +124,14 @@ int Sweep(Scene& scene, const Scenario& s) {
     }
     ++points;
     const host::EngineOutcome& o = faulted.outcome;
-    const std::vector<std::string> items = ItemsOf(o.result);
+    const std::vector<std::string> items = ShortItems(o.result);
     const std::string where =
         std::string(s.name) + ": failing call " + std::to_string(n) + " (" + failing + ")";
     const std::pair<int, std::string> pair{o.errorCode, o.errorMessage.value_or("(none)")};
     scene.out.Check(o.rc == 0 || o.rc == -1 || s.moreAnswers.count(o.rc) == 1,
                     where + ": rc " + std::to_string(o.rc));
     scene.out.Check(sc::IsSubsequence(items, expected),
-                    where + ": delivered " + Join(items) + " beyond " + Join(expected));
+                    where + ": delivered " + JoinItems(items) + " beyond " + JoinItems(expected));
     scene.out.Check(kAllowedPairs.count(pair) == 1,
                     where + ": error pair " + std::to_string(pair.first) + " " + pair.second);
     scene.out.Check(o.result.violations.empty(), where + ": result rule broken");
@@ -169,7 +169,7 @@ void Report(const sc::IsolatedResult& result) { std::printf("%s\n", result.repor
 
 void SweepScenario(const Scenario& s) {
   sc::IsolatedResult r =
-      RunWithProvider(s.sql, s.cimom, [&](Scene& scene) { return Sweep(scene, s); });
+      kWorld.Run(s.sql, s.cimom, [&](Scene& scene) { return Sweep(scene, s); });
   Report(r);
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }

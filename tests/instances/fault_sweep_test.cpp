@@ -247,14 +247,14 @@ Definition SweepDefinition() {
 
 const std::string kSweepSql =
     DefinitionSql(SweepDefinition()) +
-    PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kAcceptAll);
+    PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
 
 void Report(const sc::IsolatedResult& result) {
   std::printf("%s\n", result.report.c_str());
 }
 
 TEST(FaultSweep, EnumerateInstanceNames) {
-  auto result = RunWithProvider(kSweepSql, [](Scene& run) {
+  auto result = kWorld.Run(kSweepSql, [](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
     return Sweep(run, "EnumerateInstanceNames",
                  [](sc::ProviderSession& s, const sc::CallOptions& o) {
@@ -267,7 +267,7 @@ TEST(FaultSweep, EnumerateInstanceNames) {
 }
 
 TEST(FaultSweep, EnumerateInstancesWithPropertyList) {
-  auto result = RunWithProvider(kSweepSql, [](Scene& run) {
+  auto result = kWorld.Run(kSweepSql, [](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
     return Sweep(run, "EnumerateInstances",
                  [](sc::ProviderSession& s, const sc::CallOptions& o) {
@@ -281,7 +281,7 @@ TEST(FaultSweep, EnumerateInstancesWithPropertyList) {
 }
 
 TEST(FaultSweep, GetInstance) {
-  auto result = RunWithProvider(kSweepSql, [](Scene& run) {
+  auto result = kWorld.Run(kSweepSql, [](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
     return Sweep(run, "GetInstance",
                  [](sc::ProviderSession& s, const sc::CallOptions& o) {

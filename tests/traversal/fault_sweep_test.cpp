@@ -144,17 +144,17 @@ void CheckFlags(sc::Output& out, const std::string& where, const Attempt& attemp
 // Checks one faulty run against the fault-free one.
 void CheckAttempt(sc::Output& out, const std::string& where, const std::string& function,
                   bool firstOfItsName, const sc::CallResult& baseline, const sc::CallResult& r) {
-  const std::vector<std::string> items = ItemsOf(r.result);
+  const std::vector<std::string> items = ShortItems(r.result);
   const std::string message = r.message.value_or("(none)");
   out.Check(r.called, where + ": call made");
-  out.CheckEqual(where + ": result violations", Join(r.result.violations), "");
-  out.Check(sc::IsSubsequence(items, ItemsOf(baseline.result)),
-            where + ": delivers only what the fault-free run delivers, got " + Join(items));
+  out.CheckEqual(where + ": result violations", JoinItems(r.result.violations), "");
+  out.Check(sc::IsSubsequence(items, ShortItems(baseline.result)),
+            where + ": delivers only what the fault-free run delivers, got " + JoinItems(items));
   if (const auto refusal = EarlyRefusal(function, firstOfItsName)) {
     out.CheckEqual(where + ": rc", r.rc, CMPI_RC_ERR_FAILED);
     out.CheckEqual(where + ": message", message, *refusal);
     out.CheckEqual(where + ": result closed", r.result.done, false);
-    out.CheckEqual(where + ": items", Join(items), "");
+    out.CheckEqual(where + ": items", JoinItems(items), "");
     return;
   }
   const bool injected = r.rc == kInjectedRc && message == kInjectedMessage;
@@ -162,7 +162,7 @@ void CheckAttempt(sc::Output& out, const std::string& where, const std::string& 
     // Everything was delivered; the result could not be closed, and the
     // operation says so.
     out.Check(injected, where + ": the failed close is the answer");
-    out.CheckEqual(where + ": items", Join(items), Join(ItemsOf(baseline.result)));
+    out.CheckEqual(where + ": items", JoinItems(items), JoinItems(ShortItems(baseline.result)));
     return;
   }
   const bool judged = r.rc == CMPI_RC_ERR_FAILED &&
@@ -175,7 +175,7 @@ void CheckAttempt(sc::Output& out, const std::string& where, const std::string& 
     // the source namespace or the scratch path could not be had, and the
     // failed call's rc is what the operation answers.
     out.Check(injected, where + ": open result only with the failed call's status");
-    out.CheckEqual(where + ": items of an open result", Join(items), "");
+    out.CheckEqual(where + ": items of an open result", JoinItems(items), "");
   }
 }
 
@@ -183,7 +183,7 @@ class FaultSweep : public testing::TestWithParam<Sweep> {};
 
 TEST_P(FaultSweep, EveryUpCallFailedOnceInTurn) {
   const Sweep& sweep = GetParam();
-  const auto result = RunWithProvider(SweepSql(), Cimom::kZor, [&](Scene& run) {
+  const auto result = kWorld.Run(SweepSql(), Cimom::kZor, [&](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
     run.om.SetViolationAction(testcimom::ViolationAction::Record);
     Sweeper sweeper(run, sweep);
@@ -208,7 +208,7 @@ TEST_P(FaultSweep, EveryUpCallFailedOnceInTurn) {
       CheckAttempt(run.out, where, function, seen[function]++ == 0, baseline.call, attempt.call);
       CheckFlags(run.out, where, attempt);
     }
-    run.out.CheckEqual("violations", Join(run.om.Violations()), "");
+    run.out.CheckEqual("violations", JoinItems(run.om.Violations()), "");
     run.out.Line(std::string(sweep.name) + ": " + std::to_string(points) + " failure points");
     return 0;
   });
