@@ -12,15 +12,6 @@ namespace sc = halvet::scenario;
 using host::EngineOperation;
 using sc::TestPlugin;
 
-Definition FanPeer() {
-  Definition d;
-  d.className = "Halvet_FanPeer";
-  d.rightClass = "CIM_Fan";
-  d.propertyNames = R"(["Peer1", "Peer2"])";
-  d.dynamicRight = R"(["CIM_Fan"])";
-  return d;
-}
-
 Definition ProfileLink() {
   Definition d;
   d.className = "Halvet_ProfileLink";

@@ -50,6 +50,7 @@ std::string FanSensorPath(std::string_view fan, std::string_view sensor);
 // world, and its reading back of what was delivered.
 using halvet::scenario::Definition;
 using halvet::scenario::DefinitionSql;
+using halvet::scenario::FanPeer;
 using halvet::scenario::JoinItems;
 using halvet::scenario::PluginSql;
 using halvet::scenario::ReadNonEmptyLines;

@@ -389,17 +389,26 @@ Operation SubscriptionWrite(Write write) {
   };
 }
 
+// True when one of the calls that failed handed the result its path or
+// closed it.
+bool DeliveryFailed(const Observation& o) {
+  for (const std::string& call : o.faultedCalls) {
+    if (call == "Result.returnObjectPath" || call == "Result.returnDone") return true;
+  }
+  return false;
+}
+
 // A write either happens as without the fault, or fails with the tables as
 // they were. A create whose path the broker cannot take, or whose result it
 // cannot close, has written its entry: it answers its own success, with the
-// tables as without the fault.
+// tables as without the fault. Under a broker that stays down this also
+// holds when an earlier call (a release after the write) failed first.
 Judge SubscriptionBroker(Write write) {
   return [write](const Observation& base, const Observation& o,
-                 const std::string& failing) -> std::string {
+                 const std::string&) -> std::string {
     const std::string before =
         write == Write::kCreate ? "alert 1 18 91 00;" : "alert 1 18 91 00;alert 2 30 a2 00;";
-    if (write == Write::kCreate &&
-        (failing == "Result.returnObjectPath" || failing == "Result.returnDone")) {
+    if (write == Write::kCreate && DeliveryFailed(o)) {
       if (o.rc == CMPI_RC_OK && o.note == base.note) return "";
       return "a create that has written its entry answers its own success";
     }

@@ -49,15 +49,6 @@ const sc::World kWorld{kRepository};
 
 Definition FanSensor() { return Definition{}; }
 
-Definition FanPeer() {
-  Definition d;
-  d.className = "Halvet_FanPeer";
-  d.rightClass = "CIM_Fan";
-  d.propertyNames = R"(["Peer1", "Peer2"])";
-  d.dynamicRight = R"(["CIM_Fan"])";
-  return d;
-}
-
 Definition FanChassis() {
   Definition d;
   d.className = "Halvet_FanChassis";

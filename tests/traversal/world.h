@@ -50,6 +50,7 @@ inline constexpr const char kProfile1[] =
 // reading back of what was delivered.
 using halvet::scenario::Definition;
 using halvet::scenario::DefinitionSql;
+using halvet::scenario::FanPeer;
 using halvet::scenario::JoinItems;
 using halvet::scenario::PluginSql;
 using halvet::scenario::ReadNonEmptyLines;
@@ -57,7 +58,6 @@ using halvet::scenario::ShortItems;
 
 // The definition rows the tests build on.
 Definition FanSensor();    // CIM_Fan -> CIM_Sensor, one entry
-Definition FanPeer();      // CIM_Fan -> CIM_Fan, reflexive entry (Peer1, Peer2)
 Definition FanChassis();   // CIM_Fan -> CIM_Chassis (Part, Whole)
 
 // Which object manager the provider finds.

@@ -12,6 +12,15 @@ std::string OptionalLiteral(const std::optional<std::string>& text) {
 
 }  // namespace
 
+Definition FanPeer() {
+  Definition d;
+  d.className = "Halvet_FanPeer";
+  d.rightClass = "CIM_Fan";
+  d.propertyNames = R"(["Peer1", "Peer2"])";
+  d.dynamicRight = R"(["CIM_Fan"])";
+  return d;
+}
+
 std::string DefinitionSql(const Definition& d) {
   return "INSERT INTO association VALUES (" + SqlLiteral(d.className) + ", " +
          SqlLiteral(d.nameSpace) + ", " + SqlLiteral(d.leftClass) + ", " +

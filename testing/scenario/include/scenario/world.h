@@ -34,6 +34,10 @@ struct Definition {
   std::optional<std::string> staticSource = std::nullopt;
 };
 
+// The reflexive definition both fan suites pair fans with: Halvet_FanPeer of
+// CIM_Fan with CIM_Fan, keys Peer1 and Peer2, paired dynamically.
+Definition FanPeer();
+
 // The INSERT statement of a definition row.
 std::string DefinitionSql(const Definition& definition);
 
