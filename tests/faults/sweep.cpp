@@ -31,7 +31,7 @@ using sc::FlagsText;
 
 // The rules every run keeps, whatever failed.
 void CheckCommon(sc::Output& out, const std::string& where, const Observation& baseline,
-                 const Observation& faulted, const std::string& failing) {
+                 const Observation& faulted) {
   out.Check(faulted.called, where + ": call made (" + faulted.setupError + ")");
   out.CheckEqual(where + ": result rules", sc::JoinItems(faulted.resultViolations), "");
   out.Check(faulted.doneCount <= 1, where + ": result closed more than once");
@@ -41,9 +41,10 @@ void CheckCommon(sc::Output& out, const std::string& where, const Observation& b
   out.Check(faulted.farEndEmpty, where + ": far-end class list left allocated");
   // The flags are put back with the same broker call that widened them; only
   // a failure of that call itself can leave the widened flags in place.
-  const bool restored = FlagsAre(faulted.flagsAfter, kCallFlags) ||
-                        (failing == "Context.addEntry" &&
-                         FlagsAre(faulted.flagsAfter, kCallFlags | CMPI_FLAG_DeepInheritance));
+  const bool restored =
+      faulted.faultKind ? sc::FlagsAsAllowed(faulted.flagsAfter, kCallFlags, faulted.faultKind->rc,
+                                             faulted.faultedCalls)
+                        : FlagsAre(faulted.flagsAfter, kCallFlags);
   out.Check(restored, where + ": CMPIInvocationFlags now " + FlagsText(faulted.flagsAfter) +
                           ", brought " + std::to_string(kCallFlags));
 }
@@ -165,7 +166,7 @@ std::uint64_t SweepBroker(Scene& scene, const std::string& name, const Operation
       const bool known = !failing.empty() && baseline.callCounts.count(failing) == 1;
       if (!out.Check(known, where + ": the fault hits a call the fault-free run made")) break;
       ++kindPoints;
-      CheckCommon(out, where, baseline, faulted, failing);
+      CheckCommon(out, where, baseline, faulted);
       const std::string verdict = judge(baseline, faulted, failing);
       out.Check(verdict.empty(), where + ": " + verdict + " (" + faulted.Describe() + ")");
       Tally(seen, failing, baseline, faulted);
@@ -199,7 +200,7 @@ std::uint64_t SweepAllocations(Scene& scene, const std::string& name, const Oper
     const std::string where = name + ": allocation " + std::to_string(n);
     if (!out.Check(faulted.allocationHit, where + ": the failure hits")) break;
     ++points;
-    CheckCommon(out, where, baseline, faulted, "allocation");
+    CheckCommon(out, where, baseline, faulted);
     const std::string verdict = judge(baseline, faulted, "allocation");
     out.Check(verdict.empty(), where + ": " + verdict + " (" + faulted.Describe() + ")");
     Tally(seen, "allocation " + std::to_string(n), baseline, faulted);

@@ -97,6 +97,23 @@ inline bool FlagsAre(const std::optional<testcimom::Value>& flags, CMPIUint32 wa
   return flags && flags->type == CMPI_uint32 && !flags->null && flags->u == wanted;
 }
 
+// True when `flags` are what a run may leave in the context after the calls
+// `faulted` failed with `rc`, the call having brought `brought`:
+// - a failed read of the entry that says "not there" is taken for a request
+//   without flags: the provider widens and restores none, leaving 0;
+// - a failed update may leave the widened flags (brought plus deep
+//   inheritance) in place, since the restore is that same call;
+// - otherwise the flags are as brought.
+inline bool FlagsAsAllowed(const std::optional<testcimom::Value>& flags, CMPIUint32 brought,
+                           CMPIrc rc, const std::vector<std::string>& faulted) {
+  const auto failed = [&faulted](const char* name) {
+    return std::find(faulted.begin(), faulted.end(), name) != faulted.end();
+  };
+  if (failed("Context.getEntry") && SaysNotThere(rc)) return FlagsAre(flags, 0);
+  if (FlagsAre(flags, brought)) return true;
+  return failed("Context.addEntry") && FlagsAre(flags, brought | CMPI_FLAG_DeepInheritance);
+}
+
 // `flags` as text for a failure message; "absent" when there are none.
 inline std::string FlagsText(const std::optional<testcimom::Value>& flags) {
   return flags ? testcimom::ToText(*flags) : std::string("absent");
