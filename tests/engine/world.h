@@ -1,8 +1,8 @@
 // The small world the engine tests run in: a repository of fans, sensors, a
-// chassis and registered profiles, definition rows, static-row tables and
-// plugin records written as SQL, and a runner that loads the built provider
-// inside a private mount namespace and prepares engine requests the way an
-// outside component does (tools/host/engine_request.h).
+// chassis and registered profiles, run as a scenario World (scenario/world.h)
+// whose definition rows, static-row tables and plugin records the cases write
+// as SQL, plus the fixtures only the engine tests use; requests are prepared
+// the way an outside component does (tools/host/engine_request.h).
 #ifndef HALVET_TESTS_ENGINE_WORLD_H
 #define HALVET_TESTS_ENGINE_WORLD_H
 

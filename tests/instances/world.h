@@ -1,7 +1,7 @@
 // The small world the instance-interface tests run in: a repository of fans,
-// power supplies, sensors and two interop classes, definition rows and plugin
-// records written as SQL, and a runner that loads the built provider over it
-// inside a private mount namespace.
+// power supplies, sensors and two interop classes, run as a scenario World
+// (scenario/world.h) whose definition rows and plugin records the cases write
+// as SQL, and the reading of delivered pairs.
 #ifndef HALVET_TESTS_INSTANCES_WORLD_H
 #define HALVET_TESTS_INSTANCES_WORLD_H
 

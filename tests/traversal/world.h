@@ -1,7 +1,8 @@
 // The small world the association-interface tests run in: a repository of
-// fans, sensors, a chassis and two registered profiles, definition rows and
-// plugin records written as SQL, and a runner that loads the built provider
-// over it inside a private mount namespace under a chosen object manager.
+// fans, sensors, a chassis and two registered profiles, run as a scenario
+// World (scenario/world.h) under a chosen object manager, whose definition
+// rows and plugin records the cases write as SQL; plus the filters and the
+// four operations the cases name.
 #ifndef HALVET_TESTS_TRAVERSAL_WORLD_H
 #define HALVET_TESTS_TRAVERSAL_WORLD_H
 
