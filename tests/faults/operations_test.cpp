@@ -398,6 +398,18 @@ bool DeliveryFailed(const Observation& o) {
   return false;
 }
 
+// The text a modify answers when the read of the new SubscriptionState
+// failed: a broker saying there is no such property means the client sent
+// another property; any other failure leaves a value that is no state; under
+// a broker that stays down the text cannot be made.
+std::string StateReadMessage(const Observation& o) {
+  if (o.faultKind && o.faultKind->span == sc::FaultSpan::kFromThenOn) return kNone;
+  if (o.faultKind && o.faultKind->rc == CMPI_RC_ERR_NO_SUCH_PROPERTY) {
+    return "Modify Instance is only supported for \"SubscriptionState\" property";
+  }
+  return "Unsupported value in SubscriptionState property";
+}
+
 // A write either happens as without the fault, or fails with the tables as
 // they were. A create whose path the broker cannot take, or whose result it
 // cannot close, has written its entry: it answers its own success, with the
@@ -405,12 +417,16 @@ bool DeliveryFailed(const Observation& o) {
 // holds when an earlier call (a release after the write) failed first.
 Judge SubscriptionBroker(Write write) {
   return [write](const Observation& base, const Observation& o,
-                 const std::string&) -> std::string {
+                 const std::string& failing) -> std::string {
     const std::string before =
         write == Write::kCreate ? "alert 1 18 91 00;" : "alert 1 18 91 00;alert 2 30 a2 00;";
     if (write == Write::kCreate && DeliveryFailed(o)) {
       if (o.rc == CMPI_RC_OK && o.note == base.note) return "";
       return "a create that has written its entry answers its own success";
+    }
+    if (write == Write::kModify && failing == "Instance.getProperty") {
+      if (o.rc != CMPI_RC_ERR_INVALID_PARAMETER) return "an unread state must answer rc 4";
+      if (o.message != StateReadMessage(o)) return "an unread state must say why";
     }
     if (o.rc == CMPI_RC_OK) {
       return SameAsBaseline(base, o) && o.note == base.note ? "" : "success must be whole";
