@@ -48,16 +48,7 @@ std::string FanSensorPath(std::string_view fan, std::string_view sensor);
 
 // The definition rows, plugin records and static-row tables of the shared
 // world, and its reading back of what was delivered.
-using halvet::scenario::Definition;
-using halvet::scenario::DefinitionSql;
-using halvet::scenario::FanPeer;
-using halvet::scenario::JoinItems;
-using halvet::scenario::PluginSql;
-using halvet::scenario::ReadNonEmptyLines;
-using halvet::scenario::RefText;
-using halvet::scenario::ShortItems;
-using halvet::scenario::StaticRow;
-using halvet::scenario::StaticTableSql;
+using namespace halvet::scenario::case_names;
 
 // The definition the fault sweeps run over: Halvet_FanSensor with the extra
 // properties Label (string), Since (dateTime) and Levels (uint16A), dynamic

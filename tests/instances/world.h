@@ -30,14 +30,9 @@ namespace instances_test {
 // Antecedent, Dependent.
 extern const std::string_view kRepository;
 
-// The definition rows and plugin records of the shared world, and its
-// reading back of what was delivered.
-using halvet::scenario::Definition;
-using halvet::scenario::DefinitionSql;
-using halvet::scenario::JoinItems;
-using halvet::scenario::PluginSql;
-using halvet::scenario::ReadNonEmptyLines;
-using halvet::scenario::ShortItems;
+// The definition rows, plugin records and static-row tables of the shared
+// world, and its reading back of what was delivered.
+using namespace halvet::scenario::case_names;
 
 // What the child of a scenario gets: the session, the object manager, the
 // Output and the file the test plugins append their calls to.

@@ -47,15 +47,9 @@ inline constexpr const char kChassis1[] = R"(root/cimv2:CIM_Chassis.Tag="chassis
 inline constexpr const char kProfile1[] =
     R"(root/interop:CIM_RegisteredProfile.InstanceID="p1")";
 
-// The definition rows and plugin records of the shared world, and its
-// reading back of what was delivered.
-using halvet::scenario::Definition;
-using halvet::scenario::DefinitionSql;
-using halvet::scenario::FanPeer;
-using halvet::scenario::JoinItems;
-using halvet::scenario::PluginSql;
-using halvet::scenario::ReadNonEmptyLines;
-using halvet::scenario::ShortItems;
+// The definition rows, plugin records and static-row tables of the shared
+// world, and its reading back of what was delivered.
+using namespace halvet::scenario::case_names;
 
 // The definition rows the tests build on.
 Definition FanSensor();    // CIM_Fan -> CIM_Sensor, one entry

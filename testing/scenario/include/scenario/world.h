@@ -84,6 +84,21 @@ struct World {
                      const std::function<int(ProviderScene&)>& body) const;
 };
 
+// The names the suites write their cases with, for a suite to take in with
+// one using-directive.
+namespace case_names {
+using halvet::scenario::Definition;
+using halvet::scenario::DefinitionSql;
+using halvet::scenario::FanPeer;
+using halvet::scenario::JoinItems;
+using halvet::scenario::PluginSql;
+using halvet::scenario::ReadNonEmptyLines;
+using halvet::scenario::RefText;
+using halvet::scenario::ShortItems;
+using halvet::scenario::StaticRow;
+using halvet::scenario::StaticTableSql;
+}  // namespace case_names
+
 }  // namespace halvet::scenario
 
 #endif
