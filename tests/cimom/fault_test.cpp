@@ -97,6 +97,45 @@ TEST_F(Faults, PrefixNamesAFamilyOfFunctions) {
   EXPECT_EQ(rc.rc, CMPI_RC_OK);
 }
 
+// Which of six numbered up-calls fail, and the names the object manager
+// reports for them, for faults once at N and from N on.
+TEST_F(Faults, OnceOrOnwardFailsTheCallsItNamesAndReportsThem) {
+  struct Case {
+    Fault fault;
+    std::vector<bool> fails;  // call 1..6
+  };
+  const std::vector<Case> cases = {
+      {Fault{3, "", CMPI_RC_ERR_NOT_FOUND, "gone", 1, false}, {0, 0, 1, 0, 0, 0}},
+      {Fault{3, "", CMPI_RC_ERR_NOT_FOUND, "gone", -1, true}, {0, 0, 1, 1, 1, 1}},
+      {Fault{5, "Enc.newArray", CMPI_RC_ERR_FAILED, "down", -1, true}, {0, 0, 0, 0, 0, 1}},
+      {Fault{2, "", CMPI_RC_ERR_FAILED, "down", 2, true}, {0, 1, 1, 0, 0, 0}},
+      {Fault{0, "", CMPI_RC_ERR_FAILED, "down", -1, true}, {1, 1, 1, 1, 1, 1}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE("case " + std::to_string(i));
+    om_->ClearFaults();
+    om_->ResetCounters();
+    om_->InjectFault(c.fault);
+    Request request(*om_);
+    std::vector<std::string> expectedNames;
+    for (std::size_t call = 0; call < c.fails.size(); ++call) {
+      CMPIStatus rc{};
+      // Odd calls make strings, even ones arrays, so names differ by call.
+      const bool array = call % 2 == 1;
+      const bool made = array ? CMNewArray(broker_, 1, CMPI_string, &rc) != nullptr
+                              : CMNewString(broker_, "x", &rc) != nullptr;
+      EXPECT_EQ(!made, c.fails[call]) << "call " << call + 1;
+      EXPECT_EQ(rc.rc, c.fails[call] ? c.fault.rc : CMPI_RC_OK) << "call " << call + 1;
+      if (c.fails[call]) expectedNames.push_back(array ? "Enc.newArray" : "Enc.newString");
+    }
+    EXPECT_EQ(om_->FaultedCalls(), expectedNames);
+    EXPECT_EQ(om_->FaultsHit(), expectedNames.size());
+    om_->ResetCounters();
+    EXPECT_TRUE(om_->FaultedCalls().empty());
+  }
+}
+
 TEST_F(Faults, SweepMeetsEveryUpCallOnceAndEndsWithACleanRun) {
   std::uint64_t clean = 0;
   {

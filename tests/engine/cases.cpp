@@ -33,7 +33,7 @@ host::EngineArguments Assoc(host::EngineOperation operation, std::string assocCl
 
 std::vector<std::string> PluginCalls(const std::string& logFile) {
   std::vector<std::string> calls;
-  for (const std::string& line : ReadLines(logFile)) {
+  for (const std::string& line : ReadNonEmptyLines(logFile)) {
     std::vector<std::string> fields;
     std::stringstream in(line);
     for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
@@ -47,7 +47,7 @@ std::vector<std::string> PluginCalls(const std::string& logFile) {
 }
 
 void RunCase(const Case& c) {
-  sc::IsolatedResult r = RunWithProvider(c.sql, c.cimom, [&](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(c.sql, c.cimom, [&](Scene& scene) {
     host::EngineCallOptions options;
     options.invocationFlags = c.invocationFlags;
     host::EngineOutcome outcome = host::RunEngineCall(scene.session, c.path, c.arguments, options);
@@ -57,11 +57,11 @@ void RunCase(const Case& c) {
     scene.out.CheckEqual("errorCode", outcome.errorCode, c.errorCode);
     scene.out.CheckEqual("errorMessage", outcome.errorMessage.value_or("(none)"),
                          c.message.value_or("(none)"));
-    scene.out.CheckEqual("items", Join(ItemsOf(outcome.result)), Join(c.items));
+    scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)), JoinItems(c.items));
     scene.out.Check(outcome.result.violations.empty(), "result rule broken");
     if (c.pluginCalls) {
-      scene.out.CheckEqual("plugin calls", Join(PluginCalls(scene.pluginLog)),
-                           Join(*c.pluginCalls));
+      scene.out.CheckEqual("plugin calls", JoinItems(PluginCalls(scene.pluginLog)),
+                           JoinItems(*c.pluginCalls));
     }
     CheckLeftClean(scene, c.name, outcome, c.invocationFlags);
     return 0;

@@ -12,15 +12,6 @@ namespace sc = halvet::scenario;
 using host::EngineOperation;
 using sc::TestPlugin;
 
-Definition FanPeer() {
-  Definition d;
-  d.className = "Halvet_FanPeer";
-  d.rightClass = "CIM_Fan";
-  d.propertyNames = R"(["Peer1", "Peer2"])";
-  d.dynamicRight = R"(["CIM_Fan"])";
-  return d;
-}
-
 Definition ProfileLink() {
   Definition d;
   d.className = "Halvet_ProfileLink";
@@ -197,7 +188,7 @@ TEST(EngineDriver, IndexOutsideTheTableIsRefusedWithoutBrokerCalls) {
   for (const Refusal& refusal :
        {Refusal{"negative index", true, -1}, Refusal{"index past the table", true, 1},
         Refusal{"table not built", false, 0}}) {
-    sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [&](Scene& scene) {
+    sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [&](Scene& scene) {
       host::EngineArguments arguments = Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor");
       arguments.buildTable = refusal.buildTable;
       arguments.recordIndex = refusal.index;
@@ -225,7 +216,7 @@ TEST(EngineDriver, IndexOutsideTheTableIsRefusedWithoutBrokerCalls) {
 }
 
 TEST(EngineDriver, SourcePathWithoutClassIsRefused) {
-  sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
     host::EngineCallOptions options;
     options.beforeRun = [](testcimom::Request& call, host::EngineRequest& engine) {
       engine.request().objectPath =
@@ -245,7 +236,7 @@ TEST(EngineDriver, SourcePathWithoutClassIsRefused) {
 // validClass goes to 1 with the first request that passes the end check and
 // stays there.
 TEST(EngineDriver, ValidClassRaisedByFirstRequestPassingTheEndCheck) {
-  sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
     host::EngineOutcome failing = host::RunEngineCall(
         scene.session, kFan1,
         Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor", "CIM_Chassis"));
@@ -265,7 +256,7 @@ TEST(EngineDriver, ValidClassRaisedByFirstRequestPassingTheEndCheck) {
 
 // The role mapping alone, over every combination of given parameters.
 TEST(EngineDriver, RoleMappingTable) {
-  sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
     using MapRoles = int (*)(AssocRequest*, const char*, const char*);
     auto map = Function<MapRoles>(scene, "CheckRoleAndResultRole");
     if (!scene.out.Check(map != nullptr, "CheckRoleAndResultRole missing")) return 1;

@@ -49,12 +49,12 @@ host::EngineArguments GetInstanceOf() {
 // A get instance stops the pass as soon as the wanted pair is delivered: the
 // pairs after it are never offered.
 TEST(DynamicPass, StopsOnceTheWantedInstanceIsDelivered) {
-  sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
     host::EngineOutcome outcome = RunPass(scene, FanSensorPath("fan1", "sensor2"), GetInstanceOf());
     scene.out.CheckEqual("rc", outcome.rc, 2);
-    scene.out.CheckEqual("items", Join(ItemsOf(outcome.result)),
+    scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)),
                          "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor2)");
-    scene.out.CheckEqual("plugin calls", Join(PluginCalls(scene.pluginLog)),
+    scene.out.CheckEqual("plugin calls", JoinItems(PluginCalls(scene.pluginLog)),
                          "CIM_Fan CIM_Sensor fan1 sensor1, CIM_Fan CIM_Sensor fan1 sensor2");
     CheckLeftClean(scene, "early stop", outcome);
     return 0;
@@ -96,7 +96,7 @@ TEST(DynamicPass, RefusesRequestsWithoutClassesOrNamespace) {
        0, std::nullopt},
   };
   for (const Refusal& refusal : refusals) {
-    sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [&](Scene& scene) {
+    sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [&](Scene& scene) {
       host::EngineOutcome outcome = RunPass(scene, refusal.path, refusal.arguments,
                                             [&](testcimom::Request& call, AssocRequest& request) {
                                               if (refusal.adjust) refusal.adjust(call, request);
@@ -163,7 +163,7 @@ TEST(DynamicPass, FetchesEachEndOnceAndPairsInClassOrder) {
        1},
   };
   for (const Fetches& c : cases) {
-    sc::IsolatedResult r = RunWithProvider(c.sql, Cimom::kSfcb, [&](Scene& scene) {
+    sc::IsolatedResult r = kWorld.Run(c.sql, Cimom::kSfcb, [&](Scene& scene) {
       long long enumerations = -1;
       long long fetches = -1;
       host::EngineCallOptions options;
@@ -180,8 +180,8 @@ TEST(DynamicPass, FetchesEachEndOnceAndPairsInClassOrder) {
       host::EngineOutcome outcome =
           host::RunEngineCall(scene.session, c.path, c.arguments, options);
       scene.out.CheckEqual("rc", outcome.rc, 0);
-      scene.out.CheckEqual("items", Join(ItemsOf(outcome.result)), Join(c.items));
-      scene.out.CheckEqual("plugin calls", Join(PluginCalls(scene.pluginLog)), Join(c.pluginCalls));
+      scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)), JoinItems(c.items));
+      scene.out.CheckEqual("plugin calls", JoinItems(PluginCalls(scene.pluginLog)), JoinItems(c.pluginCalls));
       scene.out.CheckEqual("enumerations", enumerations, c.enumerations);
       scene.out.CheckEqual("source fetches", fetches, c.sourceFetches);
       scene.out.CheckEqual("status rc", outcome.statusRc, CMPI_RC_OK);
@@ -195,7 +195,7 @@ TEST(DynamicPass, FetchesEachEndOnceAndPairsInClassOrder) {
 // A source object that cannot be fetched fails the pass with the broker's
 // message; the invocation flags are put back all the same.
 TEST(DynamicPass, SourceThatCannotBeFetched) {
-  sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
     host::EngineCallOptions options;
     options.invocationFlags = CMPI_FLAG_LocalOnly;
     host::EngineOutcome outcome = host::RunEngineCall(
@@ -217,7 +217,7 @@ TEST(DynamicPass, SourceThatCannotBeFetched) {
 // instance fetched for it stays the request's, since a broker may keep the
 // element as it was handed.
 TEST(DynamicPass, SourceArrayLeavesTheFetchedInstanceToTheRequest) {
-  sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
     auto sourceArray = Function<CMPIArray* (*)(AssocRequest*)>(scene, "GetCMPIArray");
     if (!scene.out.Check(sourceArray != nullptr, "GetCMPIArray missing")) return 1;
     std::string element = "(none)";
@@ -252,7 +252,7 @@ TEST(DynamicPass, SourceArrayLeavesTheFetchedInstanceToTheRequest) {
 // A completed pass resets the rc of the request's status and nothing else:
 // the message a broker failure met on a single candidate left stays.
 TEST(DynamicPass, CompletedPassResetsOnlyTheStatusRc) {
-  sc::IsolatedResult r = RunWithProvider(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
     auto farEnd = Function<int (*)(AssocRequest*, const char*)>(
         scene, "GetResultClassListFromLeftReference");
     auto pass = Function<Pass>(scene, "CreateDynamicInstances_Associations");
@@ -288,7 +288,7 @@ TEST(DynamicPass, CompletedPassResetsOnlyTheStatusRc) {
         scene.session, kFan1, Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor"), options);
     scene.out.CheckEqual("rc", outcome.rc, 0);
     scene.out.Check(outcome.result.items.empty(), "something was delivered");
-    scene.out.CheckEqual("plugin calls", Join(PluginCalls(scene.pluginLog)), "");
+    scene.out.CheckEqual("plugin calls", JoinItems(PluginCalls(scene.pluginLog)), "");
     scene.out.CheckEqual("status rc", statusRc, CMPI_RC_OK);
     scene.out.CheckEqual("status message", message, "source path unreadable");
     return 0;
@@ -299,7 +299,7 @@ TEST(DynamicPass, CompletedPassResetsOnlyTheStatusRc) {
 // The class lists of an instance path are made for the pass and named by the
 // ownership indicator; an association request's lists stay the request's.
 TEST(DynamicPass, ClassListsAndTheirOwnership) {
-  sc::IsolatedResult r = RunWithProvider(
+  sc::IsolatedResult r = kWorld.Run(
       FanSensorWith(R"(["CIM_Chassis", "CIM_PowerSupply;cim_fan"])",
                     R"(["CIM_Fan", "CIM_Sensor"])"),
       Cimom::kSfcb, [](Scene& scene) {

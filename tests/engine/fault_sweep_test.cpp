@@ -1,10 +1,12 @@
 // Every broker and client up-call that an engine request makes is made to
-// fail once, one run per call; each run must end without crash, leak or
+// fail in turn, one run per call and kind of fault (once with each of several
+// rcs, or from that call on); each run must end without crash, leak or
 // released-object use, with the far-end list empty and the invocation flags
-// as the call brought them, delivering a part of what the run without fault delivers and
-// reporting nothing but the engine's own error pairs.
+// as the call brought them, delivering a part of what the run without fault
+// delivers and reporting nothing but the engine's own error pairs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -22,8 +24,7 @@ namespace sc = halvet::scenario;
 using host::EngineOperation;
 using sc::TestPlugin;
 
-constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_ACCESS_DENIED;
-constexpr const char kInjectedMessage[] = "injected fault";
+constexpr const char* kInjectedMessage = sc::kSweptFaultMessage;
 // The invocation flags every swept call brings; the engine widens them around
 // its instance fetches and must put them back.
 constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
@@ -58,6 +59,8 @@ struct Run {
   std::uint64_t faultsHit = 0;
   // The names of the calls made, the most frequent first.
   std::vector<std::string> names;
+  // The names of the calls that failed by injection, in order.
+  std::vector<std::string> faulted;
 };
 
 Run RunOnce(Scene& scene, const Scenario& s, const testcimom::Fault* fault) {
@@ -74,6 +77,7 @@ Run RunOnce(Scene& scene, const Scenario& s, const testcimom::Fault* fault) {
   options.afterRun = [&](testcimom::Request& call, host::EngineRequest&) {
     run.upCalls = call.Manager().UpCalls();
     run.faultsHit = call.Manager().FaultsHit();
+    run.faulted = call.Manager().FaultedCalls();
     run.names = sc::NamesByCount(call.Manager().CallCounts());
     call.Manager().ClearFaults();
   };
@@ -84,72 +88,68 @@ Run RunOnce(Scene& scene, const Scenario& s, const testcimom::Fault* fault) {
   return run;
 }
 
-// Sweeps N = 1, 2, ... until a run meets no fault; prints the number of
-// failure points and what each failing call led to.
+// Sweeps N = 1, 2, ... with a fault of `kind` at call N until a run meets no
+// fault; records what each failing call led to in `seen`.
+void SweepKind(Scene& scene, const Scenario& s, const sc::FaultKind& kind, const Run& baseline,
+               const std::vector<std::string>& expected,
+               std::map<std::string, std::map<std::string, int>>& seen) {
+  std::uint64_t points = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    const testcimom::Fault fault = sc::FaultOfKind(kind, n);
+    const Run faulted = RunOnce(scene, s, &fault);
+    if (faulted.faultsHit == 0) break;
+    // The first call that failed is the failure point; under a lasting fault
+    // every later call failed after it.
+    const std::string failing = faulted.faulted.front();
+    const std::string where = std::string(s.name) + ": " + kind.name + ": failing call " +
+                              std::to_string(n) + " (" + failing + ")";
+    if (!scene.out.Check(std::count(baseline.names.begin(), baseline.names.end(), failing) == 1,
+                         where + ": a call the baseline did not make")) {
+      break;
+    }
+    ++points;
+    const host::EngineOutcome& o = faulted.outcome;
+    const std::vector<std::string> items = ShortItems(o.result);
+    const std::pair<int, std::string> pair{o.errorCode, o.errorMessage.value_or("(none)")};
+    scene.out.Check(o.rc == 0 || o.rc == -1 || s.moreAnswers.count(o.rc) == 1,
+                    where + ": rc " + std::to_string(o.rc));
+    scene.out.Check(sc::IsSubsequence(items, expected),
+                    where + ": delivered " + JoinItems(items) + " beyond " + JoinItems(expected));
+    scene.out.Check(kAllowedPairs.count(pair) == 1,
+                    where + ": error pair " + std::to_string(pair.first) + " " + pair.second);
+    scene.out.Check(o.result.violations.empty(), where + ": result rule broken");
+    scene.out.Check(o.farEndEmpty, where + ": far-end class list left allocated");
+    scene.out.Check(sc::FlagsAsAllowed(o.invocationFlags, kCallFlags, kind.rc, faulted.faulted),
+                    where + ": CMPIInvocationFlags now " + sc::FlagsText(o.invocationFlags) +
+                        ", brought " + std::to_string(kCallFlags));
+    std::string outcome = "rc " + std::to_string(o.rc);
+    if (items.size() < expected.size()) outcome += ", fewer";
+    if (pair.first != 0) outcome += ", " + pair.second;
+    ++seen[std::string(kind.name) + ": " + failing][outcome];
+  }
+  scene.out.CheckEqual(std::string(s.name) + ": " + kind.name + ": failure points",
+                       static_cast<long long>(points), static_cast<long long>(baseline.upCalls));
+}
+
+// Sweeps every kind of fault over the scenario; prints the number of failure
+// points and what each failing call led to.
 int Sweep(Scene& scene, const Scenario& s) {
   unsetenv(std::string(sc::kPluginLogVariable).c_str());
   const Run baseline = RunOnce(scene, s, nullptr);
-  const std::vector<std::string> expected = ItemsOf(baseline.outcome.result);
+  const std::vector<std::string> expected = ShortItems(baseline.outcome.result);
   if (!scene.out.Check(baseline.outcome.called && !expected.empty(),
                        std::string(s.name) + ": baseline delivered nothing (" +
                            baseline.outcome.setupError + ")")) {
     return 1;
   }
+  CheckLeftClean(scene, std::string(s.name) + ": baseline", baseline.outcome, kCallFlags);
 
   std::map<std::string, std::map<std::string, int>> seen;
-  std::uint64_t points = 0;
-  for (std::uint64_t n = 1;; ++n) {
-    std::string failing;
-    Run faulted;
-    for (const std::string& name : baseline.names) {
-      testcimom::Fault fault;
-      fault.atCall = n;
-      fault.function = name;
-      fault.rc = kInjectedRc;
-      fault.message = kInjectedMessage;
-      faulted = RunOnce(scene, s, &fault);
-      if (faulted.faultsHit > 0) {
-        failing = name;
-        break;
-      }
-    }
-    if (failing.empty()) {
-      testcimom::Fault fault;
-      fault.atCall = n;
-      fault.rc = kInjectedRc;
-      const Run any = RunOnce(scene, s, &fault);
-      scene.out.Check(any.faultsHit == 0, std::string(s.name) + ": call " + std::to_string(n) +
-                                              " has a name the baseline did not make");
-      break;
-    }
-    ++points;
-    const host::EngineOutcome& o = faulted.outcome;
-    const std::vector<std::string> items = ItemsOf(o.result);
-    const std::string where =
-        std::string(s.name) + ": failing call " + std::to_string(n) + " (" + failing + ")";
-    const std::pair<int, std::string> pair{o.errorCode, o.errorMessage.value_or("(none)")};
-    scene.out.Check(o.rc == 0 || o.rc == -1 || s.moreAnswers.count(o.rc) == 1,
-                    where + ": rc " + std::to_string(o.rc));
-    scene.out.Check(sc::IsSubsequence(items, expected),
-                    where + ": delivered " + Join(items) + " beyond " + Join(expected));
-    scene.out.Check(kAllowedPairs.count(pair) == 1,
-                    where + ": error pair " + std::to_string(pair.first) + " " + pair.second);
-    scene.out.Check(o.result.violations.empty(), where + ": result rule broken");
-    scene.out.Check(o.farEndEmpty, where + ": far-end class list left allocated");
-    // Only a failed update of the context itself can leave other flags
-    // there, and then only the widened ones.
-    const bool widened = failing == "Context.addEntry" && o.invocationFlags &&
-                         o.invocationFlags->type == CMPI_uint32 &&
-                         o.invocationFlags->u == (kCallFlags | CMPI_FLAG_DeepInheritance);
-    if (!widened) CheckLeftClean(scene, where, o, kCallFlags);
-    std::string outcome = "rc " + std::to_string(o.rc);
-    if (items.size() < expected.size()) outcome += ", fewer";
-    if (pair.first != 0) outcome += ", " + pair.second;
-    ++seen[failing][outcome];
+  for (const sc::FaultKind& kind : sc::FaultKinds()) {
+    SweepKind(scene, s, kind, baseline, expected, seen);
   }
-  scene.out.CheckEqual(std::string(s.name) + ": failure points", static_cast<long long>(points),
-                       static_cast<long long>(baseline.upCalls));
-  scene.out.Line(std::string(s.name) + ": " + std::to_string(points) + " failure points");
+  scene.out.Line(std::string(s.name) + ": " + std::to_string(baseline.upCalls) +
+                 " failure points per kind");
   for (const auto& [name, outcomes] : seen) {
     std::string line = "  " + name + ":";
     for (const auto& [what, count] : outcomes) line += " [" + what + "] x" + std::to_string(count);
@@ -169,7 +169,7 @@ void Report(const sc::IsolatedResult& result) { std::printf("%s\n", result.repor
 
 void SweepScenario(const Scenario& s) {
   sc::IsolatedResult r =
-      RunWithProvider(s.sql, s.cimom, [&](Scene& scene) { return Sweep(scene, s); });
+      kWorld.Run(s.sql, s.cimom, [&](Scene& scene) { return Sweep(scene, s); });
   Report(r);
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }

@@ -142,7 +142,7 @@ class FarEndClasses : public testing::TestWithParam<FarEndCase> {};
 
 TEST_P(FarEndClasses, ResolvesTheFarEnd) {
   const FarEndCase& c = GetParam();
-  sc::IsolatedResult r = RunWithProvider(DefinitionSql(c.definition), c.cimom, [&](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(DefinitionSql(c.definition), c.cimom, [&](Scene& scene) {
     using Resolve = int (*)(AssocRequest*, const char*);
     using Release = void (*)(char***, int*);
     auto resolve =
@@ -185,7 +185,7 @@ TEST_P(FarEndClasses, ResolvesTheFarEnd) {
         scene.session, kFan1, Assoc(EngineOperation::AssociatorNames, "Halvet_FanSensor"), options);
     if (!scene.out.Check(outcome.setupError.empty(), "setup: " + outcome.setupError)) return 1;
     scene.out.CheckEqual("rc", outcome.rc, c.rc);
-    scene.out.CheckEqual("names", Join(names), Join(c.names));
+    scene.out.CheckEqual("names", JoinItems(names), JoinItems(c.names));
     scene.out.CheckEqual("leftMatched", leftMatched, c.leftMatched);
     scene.out.CheckEqual("rightMatched", rightMatched, c.rightMatched);
     scene.out.CheckEqual("resultClass", resultClassIs, c.resultClassIs);
@@ -224,7 +224,7 @@ class HeldFarEndList : public testing::TestWithParam<HeldListCase> {};
 
 TEST_P(HeldFarEndList, IsSetAsideNotReleased) {
   const HeldListCase& c = GetParam();
-  sc::IsolatedResult r = RunWithProvider(DefinitionSql(kLeftRules), Cimom::kSfcb, [&](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(DefinitionSql(kLeftRules), Cimom::kSfcb, [&](Scene& scene) {
     using Resolve = int (*)(AssocRequest*, const char*);
     auto resolve =
         Function<Resolve>(scene, c.end == End::kLeft ? "GetResultClassListFromLeftReference"
@@ -258,7 +258,7 @@ TEST_P(HeldFarEndList, IsSetAsideNotReleased) {
     if (!scene.out.Check(outcome.setupError.empty(), "setup: " + outcome.setupError)) return 1;
     scene.out.CheckEqual("rc", outcome.rc, c.rc);
     scene.out.Check(setAside, "the held list is still the request's");
-    scene.out.CheckEqual("names", Join(names), Join(c.names));
+    scene.out.CheckEqual("names", JoinItems(names), JoinItems(c.names));
     scene.out.Check(held[0] == first && held[1] == second, "the held array was changed");
     scene.out.CheckEqual("held texts", std::string(first) + " " + second,
                          "Caller_First Caller_Second");

@@ -88,12 +88,12 @@ std::string PropertyText(const testcimom::Instance& instance, std::string_view n
 
 TEST(StaticRows, EveryTypeConvertedByItsSlot) {
   sc::IsolatedResult r =
-      RunWithProvider(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
+      kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
         host::EngineOutcome outcome =
             RunAssociate(scene, "root/cimv2:Halvet_FanSensor", EngineOperation::EnumInstances);
         if (!scene.out.Check(outcome.setupError.empty(), outcome.setupError)) return 1;
         scene.out.CheckEqual("rc", outcome.rc, 0);
-        scene.out.CheckEqual("items", Join(ItemsOf(outcome.result)),
+        scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)),
                              "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor1), "
                              "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2), "
                              "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor9)");
@@ -124,11 +124,11 @@ TEST(StaticRows, EveryTypeConvertedByItsSlot) {
 
 TEST(StaticRows, InstanceNamesOnePathPerUsableRow) {
   sc::IsolatedResult r =
-      RunWithProvider(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
+      kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
         host::EngineOutcome outcome =
             RunAssociate(scene, "root/cimv2:Halvet_FanSensor", EngineOperation::EnumInstanceNames);
         scene.out.CheckEqual("rc", outcome.rc, 0);
-        scene.out.CheckEqual("items", Join(ItemsOf(outcome.result)),
+        scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)),
                              "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor1), "
                              "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2), "
                              "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor9)");
@@ -145,10 +145,10 @@ TEST(StaticRows, InstanceNamesOnePathPerUsableRow) {
 TEST(StaticRows, SwappedReferencesPassOnlyWhenBothSidesListBothClasses) {
   const Definition both =
       StaticFanSensor(R"(["CIM_Fan", "CIM_Sensor"])", R"(["CIM_Sensor", "CIM_Fan"])");
-  sc::IsolatedResult r = RunWithProvider(StaticSql(both), Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(StaticSql(both), Cimom::kSfcb, [](Scene& scene) {
     host::EngineOutcome outcome =
         RunAssociate(scene, "root/cimv2:Halvet_FanSensor", EngineOperation::EnumInstanceNames);
-    scene.out.CheckEqual("items", Join(ItemsOf(outcome.result)),
+    scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)),
                          "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor1), "
                          "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2), "
                          "Halvet_FanSensor(Antecedent=sensor1,Dependent=fan1), "
@@ -160,12 +160,12 @@ TEST(StaticRows, SwappedReferencesPassOnlyWhenBothSidesListBothClasses) {
 
 TEST(StaticRows, GetInstanceWithAndWithoutMatchingRow) {
   sc::IsolatedResult r =
-      RunWithProvider(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
+      kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
         int rc = 1;
         host::EngineOutcome found = RunAssociate(scene, FanSensorPath("fan2", "sensor2"),
                                                  EngineOperation::GetInstance, &rc);
         scene.out.CheckEqual("match: Associate", rc, 0);
-        scene.out.CheckEqual("match: items", Join(ItemsOf(found.result)),
+        scene.out.CheckEqual("match: items", JoinItems(ShortItems(found.result)),
                              "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2)");
         if (found.result.items.size() == 1) {
           scene.out.CheckEqual("match: Label",
@@ -188,7 +188,7 @@ TEST(StaticRows, RowsStoredForAnotherClassDeliverNothing) {
   const Definition d = StaticFanSensor();
   const std::string sql =
       DefinitionSql(d) + StaticTableSql(kTable, "Halvet_Other", kColumns, StoredRows());
-  sc::IsolatedResult r = RunWithProvider(sql, Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(sql, Cimom::kSfcb, [](Scene& scene) {
     host::EngineOutcome outcome =
         RunAssociate(scene, "root/cimv2:Halvet_FanSensor", EngineOperation::EnumInstanceNames);
     scene.out.CheckEqual("rc", outcome.rc, 0);
@@ -219,7 +219,7 @@ TEST(StaticRows, SurplusColumnsIgnoredAndLongTextsCut) {
   StaticRow row = {RefText("Antecedent", kFan1), RefText("Dependent", kSensor1)};
   for (std::size_t i = 2; i < columns.size(); ++i) row.push_back(std::string(300, 'a' + i % 26));
   const std::string sql = DefinitionSql(d) + StaticTableSql(kTable, d.className, columns, {row});
-  sc::IsolatedResult r = RunWithProvider(sql, Cimom::kSfcb, [](Scene& scene) {
+  sc::IsolatedResult r = kWorld.Run(sql, Cimom::kSfcb, [](Scene& scene) {
     host::EngineOutcome outcome =
         RunAssociate(scene, "root/cimv2:Halvet_FanSensor", EngineOperation::EnumInstances);
     scene.out.CheckEqual("rc", outcome.rc, 0);
@@ -239,7 +239,7 @@ TEST(StaticRows, SurplusColumnsIgnoredAndLongTextsCut) {
 // an earlier layer left is cleared.
 TEST(StaticRows, AssociatorsPassOverVanishedFarEndAndClearTheErrorPair) {
   sc::IsolatedResult r =
-      RunWithProvider(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
+      kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
         auto associate = Function<int (*)(AssocRequest*)>(scene, "Associate");
         std::string farClass = "CIM_Sensor";
         host::EngineCallOptions options;
@@ -254,7 +254,7 @@ TEST(StaticRows, AssociatorsPassOverVanishedFarEndAndClearTheErrorPair) {
         host::EngineOutcome outcome = host::RunEngineCall(
             scene.session, kFan1, Assoc(EngineOperation::Associators, "Halvet_FanSensor"), options);
         scene.out.CheckEqual("rc", outcome.rc, 0);
-        scene.out.CheckEqual("items", Join(ItemsOf(outcome.result)), "CIM_Sensor:sensor1");
+        scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)), "CIM_Sensor:sensor1");
         scene.out.CheckEqual("errorCode", outcome.errorCode, 0);
         scene.out.Check(!outcome.errorMessage, "the error message was not cleared");
         return 0;
@@ -283,7 +283,7 @@ TEST(StaticRows, OpensTheDatabaseAsOftenForManyRowsAsForFew) {
                                         Row("fan1", "sensor1", "1", "1", "same", "1"));
     const std::string sql = DefinitionSql(StaticFanSensor()) +
                             StaticTableSql(kTable, "Halvet_FanSensor", kColumns, stored);
-    sc::IsolatedResult r = RunWithProvider(sql, Cimom::kSfcb, [&](Scene& scene) {
+    sc::IsolatedResult r = kWorld.Run(sql, Cimom::kSfcb, [&](Scene& scene) {
       auto associate = Function<int (*)(AssocRequest*)>(scene, "Associate");
       host::EngineArguments arguments;
       arguments.operation = EngineOperation::EnumInstanceNames;

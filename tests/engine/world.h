@@ -1,13 +1,12 @@
 // The small world the engine tests run in: a repository of fans, sensors, a
-// chassis and registered profiles, definition rows, static-row tables and
-// plugin records written as SQL, and a runner that loads the built provider
-// inside a private mount namespace and prepares engine requests the way an
-// outside component does (tools/host/engine_request.h).
+// chassis and registered profiles, run as a scenario World (scenario/world.h)
+// whose definition rows, static-row tables and plugin records the cases write
+// as SQL, plus the fixtures only the engine tests use; requests are prepared
+// the way an outside component does (tools/host/engine_request.h).
 #ifndef HALVET_TESTS_ENGINE_WORLD_H
 #define HALVET_TESTS_ENGINE_WORLD_H
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "scenario/isolated.h"
 #include "scenario/provider_scenario.h"
 #include "scenario/provider_session.h"
+#include "scenario/world.h"
 #include "testcimom/testcimom.h"
 
 namespace engine_test {
@@ -46,35 +46,9 @@ inline constexpr const char kProfile1[] = R"(root/interop:CIM_RegisteredProfile.
 // The path of a Halvet_FanSensor instance with the two references.
 std::string FanSensorPath(std::string_view fan, std::string_view sensor);
 
-// One row of table `association`; list members are JSON list texts as the
-// helper library stores them (docs/database.md).
-struct Definition {
-  std::string className = "Halvet_FanSensor";
-  std::string nameSpace = "root/cimv2";
-  std::string leftClass = "CIM_Fan";
-  std::string rightClass = "CIM_Sensor";
-  std::string propertyNames = R"(["Antecedent", "Dependent"])";
-  std::string propertyTypes = R"(["REF", "REF"])";
-  std::string staticLeft = "[]";
-  std::string staticRight = "[]";
-  std::string dynamicLeft = R"(["CIM_Fan"])";
-  std::string dynamicRight = R"(["CIM_Sensor"])";
-  std::optional<std::string> staticSource = std::nullopt;
-};
-
-// The INSERT statement of a definition row.
-std::string DefinitionSql(const Definition& definition);
-// The INSERT statement of a plugin record ("Dynamic") for a test plugin.
-std::string PluginSql(std::string_view className, halvet::scenario::TestPlugin plugin);
-// A static-row table `table` of class `className` with TEXT columns
-// `columns`, listed in static_sources, and its rows (each a list of column
-// texts; std::nullopt is NULL).
-using StaticRow = std::vector<std::optional<std::string>>;
-std::string StaticTableSql(std::string_view table, std::string_view className,
-                           const std::vector<std::string>& columns,
-                           const std::vector<StaticRow>& rows);
-// The text of a reference column: "<name>=<path>".
-std::string RefText(std::string_view name, std::string_view path);
+// The definition rows, plugin records and static-row tables of the shared
+// world, and its reading back of what was delivered.
+using namespace halvet::scenario::case_names;
 
 // The definition the fault sweeps run over: Halvet_FanSensor with the extra
 // properties Label (string), Since (dateTime) and Levels (uint16A), dynamic
@@ -92,26 +66,15 @@ using Cimom = halvet::scenario::ObjectManagerKind;
 // Output and the file the test plugins append their calls to.
 using Scene = halvet::scenario::ProviderScene;
 
-// Builds the definition database from the schema plus `sql`, then, in a
-// forked child inside a private namespace where it is "/tmp/Association.db"
-// and the chosen object manager's daemon and client stand-in are present,
-// loads the repository and the provider and runs `body`.
-halvet::scenario::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
-                                                 const std::function<int(Scene&)>& body);
+// The engine tests' world: the repository above over the definition schema
+// with the table of static-row sources, under SFCB unless a run names another.
+extern const halvet::scenario::World kWorld;
 
 // An exported function of the loaded provider (nullptr when absent).
 template <typename F>
 F Function(const Scene& scene, const char* name) {
   return reinterpret_cast<F>(scene.session.Symbol<void>(name));
 }
-
-// Each delivered item in a short form: an association path or instance as
-// "<class>(<ref key>=<first key of the referenced path>,...)" with its
-// reference keys sorted by name; an end path or instance as
-// "<class>:<first key value>".
-std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result);
-std::string Join(const std::vector<std::string>& items);
-std::vector<std::string> ReadLines(const std::string& file);
 
 // Checks the state every engine call must leave: the far-end class list
 // empty and "CMPIInvocationFlags" at the value the call brought (`flags`).

@@ -389,19 +389,44 @@ Operation SubscriptionWrite(Write write) {
   };
 }
 
+// True when one of the calls that failed handed the result its path or
+// closed it.
+bool DeliveryFailed(const Observation& o) {
+  for (const std::string& call : o.faultedCalls) {
+    if (call == "Result.returnObjectPath" || call == "Result.returnDone") return true;
+  }
+  return false;
+}
+
+// The text a modify answers when the read of the new SubscriptionState
+// failed: a broker saying there is no such property means the client sent
+// another property; any other failure leaves a value that is no state; under
+// a broker that stays down the text cannot be made.
+std::string StateReadMessage(const Observation& o) {
+  if (o.faultKind && o.faultKind->span == sc::FaultSpan::kFromThenOn) return kNone;
+  if (o.faultKind && o.faultKind->rc == CMPI_RC_ERR_NO_SUCH_PROPERTY) {
+    return "Modify Instance is only supported for \"SubscriptionState\" property";
+  }
+  return "Unsupported value in SubscriptionState property";
+}
+
 // A write either happens as without the fault, or fails with the tables as
 // they were. A create whose path the broker cannot take, or whose result it
 // cannot close, has written its entry: it answers its own success, with the
-// tables as without the fault.
+// tables as without the fault. Under a broker that stays down this also
+// holds when an earlier call (a release after the write) failed first.
 Judge SubscriptionBroker(Write write) {
   return [write](const Observation& base, const Observation& o,
                  const std::string& failing) -> std::string {
     const std::string before =
         write == Write::kCreate ? "alert 1 18 91 00;" : "alert 1 18 91 00;alert 2 30 a2 00;";
-    if (write == Write::kCreate &&
-        (failing == "Result.returnObjectPath" || failing == "Result.returnDone")) {
+    if (write == Write::kCreate && DeliveryFailed(o)) {
       if (o.rc == CMPI_RC_OK && o.note == base.note) return "";
       return "a create that has written its entry answers its own success";
+    }
+    if (write == Write::kModify && failing == "Instance.getProperty") {
+      if (o.rc != CMPI_RC_ERR_INVALID_PARAMETER) return "an unread state must answer rc 4";
+      if (o.message != StateReadMessage(o)) return "an unread state must say why";
     }
     if (o.rc == CMPI_RC_OK) {
       return SameAsBaseline(base, o) && o.note == base.note ? "" : "success must be whole";

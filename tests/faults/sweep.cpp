@@ -16,6 +16,7 @@ void Arm(testcimom::ObjectManager& om, const Injection& injection) {
 void Disarm(testcimom::ObjectManager& om, Observation& observation) {
   observation.upCalls = om.UpCalls();
   observation.faultsHit = om.FaultsHit();
+  observation.faultedCalls = om.FaultedCalls();
   observation.callCounts = om.CallCounts();
   observation.allocations = AllocationCalls();
   observation.allocationHit = AllocationFaultHit();
@@ -30,7 +31,7 @@ using sc::FlagsText;
 
 // The rules every run keeps, whatever failed.
 void CheckCommon(sc::Output& out, const std::string& where, const Observation& baseline,
-                 const Observation& faulted, const std::string& failing) {
+                 const Observation& faulted) {
   out.Check(faulted.called, where + ": call made (" + faulted.setupError + ")");
   out.CheckEqual(where + ": result rules", sc::JoinItems(faulted.resultViolations), "");
   out.Check(faulted.doneCount <= 1, where + ": result closed more than once");
@@ -40,9 +41,10 @@ void CheckCommon(sc::Output& out, const std::string& where, const Observation& b
   out.Check(faulted.farEndEmpty, where + ": far-end class list left allocated");
   // The flags are put back with the same broker call that widened them; only
   // a failure of that call itself can leave the widened flags in place.
-  const bool restored = FlagsAre(faulted.flagsAfter, kCallFlags) ||
-                        (failing == "Context.addEntry" &&
-                         FlagsAre(faulted.flagsAfter, kCallFlags | CMPI_FLAG_DeepInheritance));
+  const bool restored =
+      faulted.faultKind ? sc::FlagsAsAllowed(faulted.flagsAfter, kCallFlags, faulted.faultKind->rc,
+                                             faulted.faultedCalls)
+                        : FlagsAre(faulted.flagsAfter, kCallFlags);
   out.Check(restored, where + ": CMPIInvocationFlags now " + FlagsText(faulted.flagsAfter) +
                           ", brought " + std::to_string(kCallFlags));
 }
@@ -148,46 +150,39 @@ std::uint64_t SweepBroker(Scene& scene, const std::string& name, const Operation
   CheckBaseline(out, name, baseline, requireItems);
   if (out.Failed()) return 0;
 
-  // The names of the fault-free run's calls, the most frequent first: the
-  // n-th call of a run is found by trying them in turn.
-  const std::vector<std::string> names = sc::NamesByCount(baseline.callCounts);
-
-  std::map<std::string, std::map<std::string, int>> seen;
   std::uint64_t points = 0;
-  for (std::uint64_t n = 1; n <= baseline.upCalls; ++n) {
-    std::string failing;
-    Observation faulted;
-    for (const std::string& callName : names) {
-      testcimom::Fault fault;
-      fault.atCall = n;
-      fault.function = callName;
-      fault.rc = kInjectedRc;
-      fault.message = kInjectedMessage;
-      faulted = operation(scene, {fault, 0});
-      if (faulted.faultsHit == 1) {
-        failing = callName;
-        break;
-      }
+  for (const sc::FaultKind& kind : sc::FaultKinds()) {
+    std::map<std::string, std::map<std::string, int>> seen;
+    std::uint64_t kindPoints = 0;
+    for (std::uint64_t n = 1; n <= baseline.upCalls; ++n) {
+      Injection injection{sc::FaultOfKind(kind, n), 0};
+      Observation faulted = operation(scene, injection);
+      faulted.faultKind = kind;
+      // The call that failed first is the failure point; under a lasting
+      // fault every later call failed after it.
+      const std::string failing = faulted.faultedCalls.empty() ? "" : faulted.faultedCalls.front();
+      const std::string where = name + ": " + kind.name + ": up-call " + std::to_string(n) +
+                                " (" + failing + ")";
+      const bool known = !failing.empty() && baseline.callCounts.count(failing) == 1;
+      if (!out.Check(known, where + ": the fault hits a call the fault-free run made")) break;
+      ++kindPoints;
+      CheckCommon(out, where, baseline, faulted);
+      const std::string verdict = judge(baseline, faulted, failing);
+      out.Check(verdict.empty(), where + ": " + verdict + " (" + faulted.Describe() + ")");
+      Tally(seen, failing, baseline, faulted);
     }
-    const std::string where = name + ": up-call " + std::to_string(n) + " (" + failing + ")";
-    if (!out.Check(!failing.empty(), where + ": the fault hits a call the fault-free run made")) {
-      break;
-    }
-    ++points;
-    CheckCommon(out, where, baseline, faulted, failing);
-    const std::string verdict = judge(baseline, faulted, failing);
-    out.Check(verdict.empty(), where + ": " + verdict + " (" + faulted.Describe() + ")");
-    Tally(seen, failing, baseline, faulted);
+    out.CheckEqual(name + ": " + kind.name + ": broker failure points",
+                   static_cast<long long>(kindPoints), static_cast<long long>(baseline.upCalls));
+    Print(out, name + ": " + kind.name + ": " + std::to_string(kindPoints) +
+                   " broker failure points", seen);
+    points += kindPoints;
   }
   // Past the last call nothing more fails.
-  testcimom::Fault beyond;
-  beyond.atCall = baseline.upCalls + 1;
-  beyond.rc = kInjectedRc;
-  const Observation after = operation(scene, {beyond, 0});
-  out.Check(after.faultsHit == 0, name + ": more up-calls than the fault-free run made");
-  out.CheckEqual(name + ": broker failure points", static_cast<long long>(points),
-                 static_cast<long long>(baseline.upCalls));
-  Print(out, name + ": " + std::to_string(points) + " broker failure points", seen);
+  for (const sc::FaultKind& kind : sc::FaultKinds()) {
+    const Observation after = operation(scene, {sc::FaultOfKind(kind, baseline.upCalls + 1), 0});
+    out.Check(after.faultsHit == 0,
+              name + ": " + kind.name + ": more up-calls than the fault-free run made");
+  }
   return points;
 }
 
@@ -205,7 +200,7 @@ std::uint64_t SweepAllocations(Scene& scene, const std::string& name, const Oper
     const std::string where = name + ": allocation " + std::to_string(n);
     if (!out.Check(faulted.allocationHit, where + ": the failure hits")) break;
     ++points;
-    CheckCommon(out, where, baseline, faulted, "allocation");
+    CheckCommon(out, where, baseline, faulted);
     const std::string verdict = judge(baseline, faulted, "allocation");
     out.Check(verdict.empty(), where + ": " + verdict + " (" + faulted.Describe() + ")");
     Tally(seen, "allocation " + std::to_string(n), baseline, faulted);

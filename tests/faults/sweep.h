@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine_request.h"
+#include "scenario/fault_points.h"
 #include "scenario/provider_scenario.h"
 #include "scenario/provider_session.h"
 #include "testcimom/testcimom.h"
@@ -27,8 +28,6 @@ using Scene = sc::ProviderScene;
 // The invocation flags every swept call brings; the provider must leave them
 // so, whatever failed.
 inline constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
-inline constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_ACCESS_DENIED;
-inline constexpr const char kInjectedMessage[] = "injected fault";
 
 // What to make fail in one run.
 struct Injection {
@@ -56,6 +55,10 @@ struct Observation {
   // What the fault machinery saw during the call.
   std::uint64_t upCalls = 0;
   std::uint64_t faultsHit = 0;
+  // The names of the up-calls that failed by injection, in order.
+  std::vector<std::string> faultedCalls;
+  // The kind of broker fault the run was made with (unset: none).
+  std::optional<sc::FaultKind> faultKind;
   std::map<std::string, std::uint64_t> callCounts;
   std::uint64_t allocations = 0;
   bool allocationHit = false;
@@ -93,9 +96,10 @@ void Record(const host::EngineOutcome& outcome, Observation& observation);
 using Judge = std::function<std::string(const Observation& baseline, const Observation& faulted,
                                         const std::string& failing)>;
 
-// Runs the fault-free run and then every broker up-call failed once in turn;
-// reports the failure points and the outcomes by failing call. `requireItems`:
-// the fault-free run must deliver something.
+// Runs the fault-free run and then, for each kind of sc::FaultKinds(), every
+// broker up-call failed in turn as that kind says (once, or from that call
+// on); reports the failure points and the outcomes by kind and failing call.
+// `requireItems`: the fault-free run must deliver something.
 std::uint64_t SweepBroker(Scene& scene, const std::string& name, const Operation& operation,
                           const Judge& judge, bool requireItems);
 // The same for every allocation of the provider.

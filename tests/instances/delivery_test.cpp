@@ -127,7 +127,7 @@ class DeliveryTest : public testing::TestWithParam<DeliveryCase> {};
 
 TEST_P(DeliveryTest, DeliversWhatTheOperationAsks) {
   const DeliveryCase& c = GetParam();
-  auto result = RunWithProvider("", [&](Scene& run) {
+  auto result = kWorld.Run("", [&](Scene& run) {
     auto deliver = reinterpret_cast<ReturnFunction>(dlsym(run.session.Handle(), "ReturnDynamicInstance"));
     if (!run.out.Check(deliver != nullptr, "ReturnDynamicInstance is exported")) return 1;
     testcimom::Request request(run.om);
@@ -176,7 +176,7 @@ TEST_P(DeliveryTest, DeliversWhatTheOperationAsks) {
       run.out.Check(item.kind == kind, "kind of " + item.text);
       delivered.push_back(Describe(item));
     }
-    run.out.CheckEqual("delivered", Join(delivered), Join(c.delivered));
+    run.out.CheckEqual("delivered", JoinItems(delivered), JoinItems(c.delivered));
     run.out.Check(!recorded.done, "the result is never closed here");
     return 0;
   });

@@ -15,8 +15,8 @@ namespace {
 namespace sc = halvet::scenario;
 using sc::TestPlugin;
 
-const std::string kAcceptPlugin = PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kAcceptAll);
-const std::string kPairKeyPlugin = PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kPairKey);
+const std::string kAcceptPlugin = PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
+const std::string kPairKeyPlugin = PluginSql("Halvet_FanSensor", TestPlugin::kPairKey);
 
 Definition Rule(std::string left, std::string right) {
   Definition d;
@@ -107,14 +107,14 @@ std::vector<EnumCase> Cases() {
        .path = "root/interop:Halvet_FanSensor",
        .offers = 1},
       {.name = "NoDynamicPluginDeliversNothing",
-       .sql = plain + PluginSql("Halvet_FanSensor", "Static", TestPlugin::kAcceptAll)},
+       .sql = plain + PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll, "Static")},
       {.name = "NoPluginRecordDeliversNothing", .sql = plain},
       {.name = "PluginWithoutConditionIsPassedOver",
-       .sql = plain + PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kNoSymbol) +
-              PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kNotALibrary) + kPairKeyPlugin,
+       .sql = plain + PluginSql("Halvet_FanSensor", TestPlugin::kNoSymbol) +
+              PluginSql("Halvet_FanSensor", TestPlugin::kNotALibrary) + kPairKeyPlugin,
        .pairs = {"fan1-sensor1", "fan2-sensor2"}},
       {.name = "PluginClassIsMatchedInAnyLetterCase",
-       .sql = plain + PluginSql("HALVET_fansensor", "dynamic", TestPlugin::kAcceptAll),
+       .sql = plain + PluginSql("HALVET_fansensor", TestPlugin::kAcceptAll, "dynamic"),
        .pairs = kFanSensorPairs},
       // Class names are case-blind: the row defines the class requested in
       // another letter case.
@@ -122,9 +122,9 @@ std::vector<EnumCase> Cases() {
        .sql = DefinitionSql(lowerCase) + kAcceptPlugin,
        .pairs = kFanSensorPairs},
       {.name = "PluginOfAnotherClassIsNotUsed",
-       .sql = plain + PluginSql("Halvet_Other", "Dynamic", TestPlugin::kAcceptAll)},
+       .sql = plain + PluginSql("Halvet_Other", TestPlugin::kAcceptAll)},
       {.name = "PluginThatRefusesEverythingIsOfferedEveryPair",
-       .sql = plain + PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kRefuseAll),
+       .sql = plain + PluginSql("Halvet_FanSensor", TestPlugin::kRefuseAll),
        .offers = 4},
       {.name = "ClassWithoutDefinitionDeliversNothing",
        .sql = plain + kAcceptPlugin,
@@ -194,7 +194,7 @@ class EnumerationTest : public testing::TestWithParam<EnumCase> {};
 // otherwise), close the result once, and report the expected status.
 TEST_P(EnumerationTest, DeliversTheAcceptedPairs) {
   const EnumCase& c = GetParam();
-  auto result = RunWithProvider(c.sql, [&](Scene& run) {
+  auto result = kWorld.Run(c.sql, [&](Scene& run) {
     for (bool names : {true, false}) {
       const std::string what = names ? "names: " : "instances: ";
       sc::CallResult r = names ? run.session.EnumerateInstanceNames(c.path)
@@ -203,9 +203,9 @@ TEST_P(EnumerationTest, DeliversTheAcceptedPairs) {
       run.out.CheckEqual(what + "rc", r.rc, c.rc);
       run.out.CheckEqual(what + "message", r.message.value_or("(none)"),
                          c.message.value_or("(none)"));
-      run.out.CheckEqual(what + "pairs", Join(PairsOf(r.result)), Join(c.pairs));
+      run.out.CheckEqual(what + "pairs", JoinItems(PairsOf(r.result)), JoinItems(c.pairs));
       run.out.Check(r.result.done && r.result.doneCount == 1, what + "result closed once");
-      run.out.CheckEqual(what + "violations", Join(r.result.violations), "");
+      run.out.CheckEqual(what + "violations", JoinItems(r.result.violations), "");
       for (const testcimom::Delivered& item : r.result.items) {
         const auto kind = names ? testcimom::Delivered::Kind::ObjectPath
                                 : testcimom::Delivered::Kind::Instance;
@@ -214,7 +214,7 @@ TEST_P(EnumerationTest, DeliversTheAcceptedPairs) {
     }
     if (c.offers >= 0) {
       // Two enumerations, each offering the same pairs.
-      run.out.CheckEqual("offers", static_cast<long long>(ReadLines(run.pluginLog).size()),
+      run.out.CheckEqual("offers", static_cast<long long>(ReadNonEmptyLines(run.pluginLog).size()),
                          2LL * c.offers);
     }
     return 0;
@@ -248,7 +248,7 @@ TEST_P(EnumerationFailureTest, EndsAsTheFailureDemands) {
   const FailureCase& c = GetParam();
   const std::string sql =
       DefinitionSql(Rule(R"(["CIM_Fan;CIM_PowerSupply"])", R"(["CIM_Sensor"])")) + kAcceptPlugin;
-  auto result = RunWithProvider(sql, [&](Scene& run) {
+  auto result = kWorld.Run(sql, [&](Scene& run) {
     sc::CallOptions options;
     options.prepare = [&](testcimom::Request& request) {
       testcimom::Fault fault;
@@ -263,7 +263,7 @@ TEST_P(EnumerationFailureTest, EndsAsTheFailureDemands) {
     run.out.CheckEqual("faults hit", static_cast<long long>(run.om.FaultsHit()), c.hits);
     run.out.CheckEqual("rc", r.rc, c.rc);
     run.out.CheckEqual("message", r.message.value_or("(none)"), c.message.value_or("(none)"));
-    run.out.CheckEqual("pairs", Join(PairsOf(r.result)), Join(c.pairs));
+    run.out.CheckEqual("pairs", JoinItems(PairsOf(r.result)), JoinItems(c.pairs));
     run.out.Check(r.result.done && r.result.doneCount == 1, "result closed once");
     return 0;
   });
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EnumerationLookup, ClassNameWithAQuoteIsLookedUpLiterally) {
   Definition quoted;
   quoted.className = "Halvet_Fan'Sensor";
-  auto result = RunWithProvider(DefinitionSql(quoted) + PluginSql(quoted.className, "Dynamic", TestPlugin::kAcceptAll), [](Scene& run) {
+  auto result = kWorld.Run(DefinitionSql(quoted) + PluginSql(quoted.className, TestPlugin::kAcceptAll), [](Scene& run) {
     testcimom::Request request(run.om);
     testcimom::Path path;
     path.nameSpace = "root/cimv2";
@@ -318,7 +318,7 @@ TEST(EnumerationLookup, ClassNameWithAQuoteIsLookedUpLiterally) {
                                                    run.om.NewPath(path));
     run.out.CheckEqual("rc", rc.rc, CMPI_RC_OK);
     const testcimom::RecordedResult recorded = request.Recorded();
-    run.out.CheckEqual("pairs", Join(PairsOf(recorded)), Join(kFanSensorPairs));
+    run.out.CheckEqual("pairs", JoinItems(PairsOf(recorded)), JoinItems(kFanSensorPairs));
     run.out.Check(recorded.done, "result closed");
     return 0;
   });
@@ -328,7 +328,7 @@ TEST(EnumerationLookup, ClassNameWithAQuoteIsLookedUpLiterally) {
 // The association instance carries both references to the pair's ends and is
 // made in the definition's namespace, of its class.
 TEST(EnumerationInstances, CarryBothReferencesAndTheDefinitionsClass) {
-  auto result = RunWithProvider(DefinitionSql(Definition{}) + kPairKeyPlugin, [](Scene& run) {
+  auto result = kWorld.Run(DefinitionSql(Definition{}) + kPairKeyPlugin, [](Scene& run) {
     sc::CallResult r = run.session.EnumerateInstances("root/cimv2:Halvet_FanSensor");
     run.out.CheckEqual("rc", r.rc, CMPI_RC_OK);
     run.out.CheckEqual("items", static_cast<long long>(r.result.items.size()), 2);
@@ -358,7 +358,7 @@ TEST(EnumerationInstances, PropertyFilterAndUnfilledSlots) {
   d.propertyNames = R"(["Antecedent", "Dependent", "Label", "Count", "Since"])";
   d.propertyTypes = R"(["REF", "REF", "string", "uint32", "dateTime"])";
   const std::string sql =
-      DefinitionSql(d) + PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kFillSlot);
+      DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
   struct FilterCase {
     sc::PropertyList list;
     std::vector<std::string> present;
@@ -371,11 +371,11 @@ TEST(EnumerationInstances, PropertyFilterAndUnfilledSlots) {
        {"Label", "Since"}},
       {std::vector<std::string>{}, {"Antecedent", "Dependent"}, {"Label", "Count", "Since"}},
   };
-  auto result = RunWithProvider(sql, [&](Scene& run) {
+  auto result = kWorld.Run(sql, [&](Scene& run) {
     for (const FilterCase& f : filters) {
       sc::CallResult r = run.session.EnumerateInstances("root/cimv2:Halvet_FanSensor", f.list);
       run.out.CheckEqual("rc", r.rc, CMPI_RC_OK);
-      run.out.CheckEqual("pairs", Join(PairsOf(r.result)), Join(kFanSensorPairs));
+      run.out.CheckEqual("pairs", JoinItems(PairsOf(r.result)), JoinItems(kFanSensorPairs));
       for (const testcimom::Delivered& item : r.result.items) {
         for (const std::string& name : f.present) {
           run.out.Check(item.instance.Get(name) != nullptr, name + " present in " + item.text);
@@ -407,13 +407,13 @@ TEST(EnumerationInstances, ReferenceSlotsHoldNoReleasedPathAtThePluginCall) {
   Definition d;
   d.dynamicLeft = R"(["CIM_Fan;CIM_Fan"])";
   const std::string sql =
-      DefinitionSql(d) + PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kFillSlot);
-  auto result = RunWithProvider(sql, [&](Scene& run) {
+      DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
+  auto result = kWorld.Run(sql, [&](Scene& run) {
     sc::CallResult r = run.session.EnumerateInstanceNames("root/cimv2:Halvet_FanSensor");
     run.out.CheckEqual("rc", r.rc, CMPI_RC_OK);
     std::vector<std::string> twice = kFanSensorPairs;
     twice.insert(twice.end(), kFanSensorPairs.begin(), kFanSensorPairs.end());
-    run.out.CheckEqual("pairs", Join(PairsOf(r.result)), Join(twice));
+    run.out.CheckEqual("pairs", JoinItems(PairsOf(r.result)), JoinItems(twice));
     return 0;
   });
   EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
@@ -425,7 +425,7 @@ TEST(EnumerationInstances, UnfilledSlotsByType) {
       R"(["Antecedent", "Dependent", "B", "U16", "U32", "U64", "S", "D", "U16A", "SA", "X"])";
   d.propertyTypes = R"(["REF", "REF", "boolean", "uint16", "uint32", "uint64", "string",)"
                     R"( "dateTime", "uint16A", "stringA", "real32"])";
-  auto result = RunWithProvider(DefinitionSql(d) + kAcceptPlugin, [](Scene& run) {
+  auto result = kWorld.Run(DefinitionSql(d) + kAcceptPlugin, [](Scene& run) {
     sc::CallResult r = run.session.EnumerateInstances("root/cimv2:Halvet_FanSensor");
     run.out.CheckEqual("rc", r.rc, CMPI_RC_OK);
     if (!run.out.Check(!r.result.items.empty(), "instances delivered")) return 1;
@@ -456,13 +456,13 @@ TEST(EnumerationInstances, UnfilledSlotsByType) {
 // The client's property list also filters the end instances the plugin sees:
 // a plugin that reads an end property finds it only when the list names it.
 TEST(EnumerationInstances, PropertyListReachesTheEndEnumerations) {
-  auto result = RunWithProvider(DefinitionSql(Definition{}) + kPairKeyPlugin, [](Scene& run) {
+  auto result = kWorld.Run(DefinitionSql(Definition{}) + kPairKeyPlugin, [](Scene& run) {
     const std::string path = "root/cimv2:Halvet_FanSensor";
     sc::CallResult without = run.session.EnumerateInstances(path, std::vector<std::string>{"Label"});
-    run.out.CheckEqual("pairs without the pair key", Join(PairsOf(without.result)), "");
+    run.out.CheckEqual("pairs without the pair key", JoinItems(PairsOf(without.result)), "");
     sc::CallResult with = run.session.EnumerateInstances(
         path, std::vector<std::string>{"Label", "HalvetPairKey"});
-    run.out.CheckEqual("pairs with the pair key", Join(PairsOf(with.result)),
+    run.out.CheckEqual("pairs with the pair key", JoinItems(PairsOf(with.result)),
                        "fan1-sensor1, fan2-sensor2");
     return 0;
   });
@@ -474,7 +474,7 @@ TEST(EnumerationInstances, PropertyListReachesTheEndEnumerations) {
 TEST(EnumerationFlags, DeepInheritanceIsSetAroundEachEndEnumerationAndRestored) {
   const std::string sql =
       DefinitionSql(Rule(R"(["CIM_Fan;CIM_PowerSupply"])", R"(["CIM_Sensor"])")) + kAcceptPlugin;
-  auto result = RunWithProvider(sql, [](Scene& run) {
+  auto result = kWorld.Run(sql, [](Scene& run) {
     sc::CallOptions options;
     options.invocationFlags = CMPI_FLAG_LocalOnly;
     options.prepare = [](testcimom::Request& request) { request.Manager().ResetCounters(); };

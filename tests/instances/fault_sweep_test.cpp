@@ -1,5 +1,6 @@
 // Every broker up-call that an enumeration and a get instance make is made to
-// fail once, one run per call; each run must end without crash or leak, with
+// fail in turn, one run per call and kind of fault (once with each of several
+// rcs, or from that call on); each run must end without crash or leak, with
 // one of the outcomes the algorithms give for a failure of that call, and
 // with the context's invocation flags as the call brought them.
 #include <gtest/gtest.h>
@@ -25,8 +26,6 @@ using sc::FlagsText;
 using sc::IsSubsequence;
 using sc::TestPlugin;
 
-constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_ACCESS_DENIED;
-constexpr const char* kInjectedMessage = "injected fault";
 // The invocation flags every swept call brings.
 constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
 
@@ -43,6 +42,9 @@ enum class Outcome {
   kBuildFailedOpen,   // rc 1 "Unable to build the association instance", nothing
                       // delivered, result open
   kDeliveredOpen,     // rc 0, everything delivered, result not closed
+  kFewerOpen,         // rc 0, some of the deliveries missing, result not closed
+  kTextlessOpen,      // rc 1 without a message, some of the deliveries missing,
+                      // result not closed
   kOther,
 };
 
@@ -56,12 +58,15 @@ const char* OutcomeName(Outcome o) {
     case Outcome::kNotFoundOpen: return "Instance does not exist";
     case Outcome::kBuildFailedOpen: return "Unable to build the association instance";
     case Outcome::kDeliveredOpen: return "delivered, open";
+    case Outcome::kFewerOpen: return "fewer, open";
+    case Outcome::kTextlessOpen: return "rc 1 without text, open";
     case Outcome::kOther: return "other";
   }
   return "?";
 }
 
-Outcome Classify(const sc::CallResult& r, const std::vector<std::string>& baseline) {
+Outcome Classify(const sc::CallResult& r, const std::vector<std::string>& baseline,
+                 CMPIrc injectedRc) {
   const std::vector<std::string> lines = r.result.Lines();
   const bool closedOnce = r.result.done && r.result.doneCount == 1;
   const bool open = !r.result.done;
@@ -73,12 +78,14 @@ Outcome Classify(const sc::CallResult& r, const std::vector<std::string>& baseli
     if (all && closedOnce) return Outcome::kAsWithoutFault;
     if (some && closedOnce) return Outcome::kFewerClosed;
     if (all && open) return Outcome::kDeliveredOpen;
+    if (some && open) return Outcome::kFewerOpen;
     return Outcome::kOther;
   }
-  if (r.rc == kInjectedRc && message == kInjectedMessage && lines.empty()) {
+  if (r.rc == injectedRc && message == sc::kSweptFaultMessage && lines.empty()) {
     if (closedOnce) return Outcome::kBrokerRcClosed;
     if (open) return Outcome::kBrokerRcOpen;
   }
+  if (r.rc == CMPI_RC_ERR_FAILED && !r.message && some && open) return Outcome::kTextlessOpen;
   if (r.rc == CMPI_RC_ERR_FAILED && message == "Error in CreateInstances" && some && closedOnce) {
     return Outcome::kCreateInstancesError;
   }
@@ -135,6 +142,48 @@ const Allowed kGetInstanceAllowed = {
 };
 const std::set<Outcome> kGetInstanceDefault = {Outcome::kAsWithoutFault};
 
+// What an outcome of a single failure becomes when the broker stays down
+// from that call on: the close fails as well (every operation closes last),
+// and a provider's own error text cannot be made, so its rc 1 comes alone.
+Outcome Lasting(Outcome once) {
+  switch (once) {
+    case Outcome::kAsWithoutFault: return Outcome::kDeliveredOpen;
+    case Outcome::kFewerClosed: return Outcome::kFewerOpen;
+    case Outcome::kBrokerRcClosed: return Outcome::kBrokerRcOpen;
+    case Outcome::kCreateInstancesError:
+    case Outcome::kNotFoundOpen:
+    case Outcome::kBuildFailedOpen: return Outcome::kTextlessOpen;
+    default: return once;
+  }
+}
+
+// The outcomes a run may give whose calls `failed` failed by a fault of
+// `kind`: for a single failure those `allowed` lists for the call (else
+// `otherwise`); under a lasting fault the first of the failed calls that
+// matters decides, so any of theirs, each as it turns out when the broker
+// stays down.
+std::set<Outcome> Accepted(const std::vector<std::string>& failed, const sc::FaultKind& kind,
+                           const Allowed& allowed, const std::set<Outcome>& otherwise) {
+  std::set<Outcome> accepted;
+  for (const std::string& name : failed) {
+    auto rule = allowed.find(name);
+    for (Outcome o : rule != allowed.end() ? rule->second : otherwise) {
+      accepted.insert(kind.span == sc::FaultSpan::kOnce ? o : Lasting(o));
+    }
+    if (kind.span == sc::FaultSpan::kOnce) break;
+  }
+  return accepted;
+}
+
+// True when `outcome` is one of `accepted`; a run that loses nothing also
+// fits where fewer deliveries do.
+bool Fits(Outcome outcome, const std::set<Outcome>& accepted) {
+  if (accepted.count(outcome) == 1) return true;
+  if (outcome == Outcome::kAsWithoutFault) return accepted.count(Outcome::kFewerClosed) == 1;
+  if (outcome == Outcome::kDeliveredOpen) return accepted.count(Outcome::kFewerOpen) == 1;
+  return false;
+}
+
 using Call = std::function<sc::CallResult(sc::ProviderSession&, const sc::CallOptions&)>;
 
 // Runs `call` with kCallFlags, the counters reset and `fault` (when given)
@@ -156,16 +205,44 @@ sc::CallResult RunOnce(Scene& run, const Call& call, const testcimom::Fault* fau
   return r;
 }
 
-// The flags are widened and put back by the same broker call; only a failure
-// of that call can leave the widened flags in place.
-bool FlagsRestored(const std::optional<testcimom::Value>& flags, const std::string& failing) {
-  return FlagsAre(flags, kCallFlags) ||
-         (failing == "Context.addEntry" &&
-          FlagsAre(flags, kCallFlags | CMPI_FLAG_DeepInheritance));
+// Sweeps N = 1, 2, ... with a fault of `kind` at call N until a run meets no
+// fault; records the outcomes by failing call in `seen`.
+void SweepKind(Scene& run, const char* operation, const Call& call, const Allowed& allowed,
+               const std::set<Outcome>& otherwise, const sc::FaultKind& kind,
+               const std::map<std::string, std::uint64_t>& known, std::uint64_t upCalls,
+               const std::vector<std::string>& expected,
+               std::map<std::string, std::map<std::string, int>>& seen) {
+  std::optional<testcimom::Value> flags;
+  std::uint64_t points = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    const testcimom::Fault fault = sc::FaultOfKind(kind, n);
+    const sc::CallResult faulted = RunOnce(run, call, &fault, &flags);
+    if (run.om.FaultsHit() == 0) break;
+    // The first call that failed is the failure point; under a lasting fault
+    // every later call failed after it.
+    const std::vector<std::string> failed = run.om.FaultedCalls();
+    const std::string& failing = failed.front();
+    const std::string where = std::string(operation) + ": " + kind.name + ": failing call " +
+                              std::to_string(n) + " (" + failing + ")";
+    if (!run.out.Check(known.count(failing) == 1, where + ": a call the baseline did not make")) {
+      break;
+    }
+    ++points;
+    run.out.Check(sc::FlagsAsAllowed(flags, kCallFlags, kind.rc, failed),
+                  where + ": left CMPIInvocationFlags " + FlagsText(flags));
+    const Outcome outcome = Classify(faulted, expected, kind.rc);
+    ++seen[std::string(kind.name) + ": " + failing][OutcomeName(outcome)];
+    run.out.Check(Fits(outcome, Accepted(failed, kind, allowed, otherwise)),
+                  where + " gave \"" + OutcomeName(outcome) + "\": " + faulted.Describe() +
+                      " items " + std::to_string(faulted.result.items.size()) +
+                      (faulted.result.done ? " closed" : " open"));
+  }
+  run.out.CheckEqual(std::string(operation) + ": " + kind.name + ": failure points",
+                     static_cast<long long>(points), static_cast<long long>(upCalls));
 }
 
-// Sweeps N = 1, 2, ... until a run meets no fault. Prints the number of
-// failure points and the outcomes by failing call into the report.
+// Sweeps every kind of fault over `call`. Prints the number of failure points
+// and the outcomes by kind and failing call into the report.
 int Sweep(Scene& run, const char* operation, const Call& call, const Allowed& allowed,
           const std::set<Outcome>& otherwise) {
   std::optional<testcimom::Value> flags;
@@ -177,57 +254,15 @@ int Sweep(Scene& run, const char* operation, const Call& call, const Allowed& al
   run.out.Check(FlagsAre(flags, kCallFlags),
                 std::string(operation) + ": baseline leaves the flags " + FlagsText(flags));
   const std::uint64_t upCalls = run.om.UpCalls();
-  std::vector<std::string> names;
-  for (const auto& [name, count] : run.om.CallCounts()) names.push_back(name);
+  const std::map<std::string, std::uint64_t> known = run.om.CallCounts();
   const std::vector<std::string> expected = baseline.result.Lines();
 
   std::map<std::string, std::map<std::string, int>> seen;
-  std::uint64_t points = 0;
-  for (std::uint64_t n = 1;; ++n) {
-    // Which call is the n-th: the runs agree with the baseline up to it.
-    std::string failing;
-    sc::CallResult faulted;
-    for (const std::string& name : names) {
-      testcimom::Fault fault;
-      fault.atCall = n;
-      fault.function = name;
-      fault.rc = kInjectedRc;
-      fault.message = kInjectedMessage;
-      faulted = RunOnce(run, call, &fault, &flags);
-      if (run.om.FaultsHit() > 0) {
-        failing = name;
-        break;
-      }
-    }
-    if (failing.empty()) {
-      // No call of a known name at n: make sure no call at all is there.
-      testcimom::Fault fault;
-      fault.atCall = n;
-      fault.rc = kInjectedRc;
-      RunOnce(run, call, &fault);
-      run.out.Check(run.om.FaultsHit() == 0,
-                    std::string(operation) + ": call " + std::to_string(n) + " has a new name");
-      break;
-    }
-    ++points;
-    run.out.Check(FlagsRestored(flags, failing),
-                  std::string(operation) + ": failing call " + std::to_string(n) + " (" + failing +
-                      ") left CMPIInvocationFlags " + FlagsText(flags));
-    const Outcome outcome = Classify(faulted, expected);
-    ++seen[failing][OutcomeName(outcome)];
-    auto rule = allowed.find(failing);
-    const std::set<Outcome>& accepted = rule != allowed.end() ? rule->second : otherwise;
-    const bool fits = accepted.count(outcome) == 1 ||
-                      (outcome == Outcome::kAsWithoutFault && accepted.count(Outcome::kFewerClosed) == 1);
-    run.out.Check(fits,
-                  std::string(operation) + ": failing call " + std::to_string(n) + " (" + failing +
-                      ") gave \"" + OutcomeName(outcome) + "\": " + faulted.Describe() +
-                      " items " + std::to_string(faulted.result.items.size()) +
-                      (faulted.result.done ? " closed" : " open"));
+  for (const sc::FaultKind& kind : sc::FaultKinds()) {
+    SweepKind(run, operation, call, allowed, otherwise, kind, known, upCalls, expected, seen);
   }
-  run.out.CheckEqual(std::string(operation) + ": failure points", static_cast<long long>(points),
-                     static_cast<long long>(upCalls));
-  run.out.Line(std::string(operation) + ": " + std::to_string(points) + " failure points");
+  run.out.Line(std::string(operation) + ": " + std::to_string(upCalls) +
+               " failure points per kind");
   for (const auto& [name, outcomes] : seen) {
     std::string line = "  " + name + ":";
     for (const auto& [what, count] : outcomes) line += " " + what + " x" + std::to_string(count);
@@ -247,14 +282,14 @@ Definition SweepDefinition() {
 
 const std::string kSweepSql =
     DefinitionSql(SweepDefinition()) +
-    PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kAcceptAll);
+    PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
 
 void Report(const sc::IsolatedResult& result) {
   std::printf("%s\n", result.report.c_str());
 }
 
 TEST(FaultSweep, EnumerateInstanceNames) {
-  auto result = RunWithProvider(kSweepSql, [](Scene& run) {
+  auto result = kWorld.Run(kSweepSql, [](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
     return Sweep(run, "EnumerateInstanceNames",
                  [](sc::ProviderSession& s, const sc::CallOptions& o) {
@@ -267,7 +302,7 @@ TEST(FaultSweep, EnumerateInstanceNames) {
 }
 
 TEST(FaultSweep, EnumerateInstancesWithPropertyList) {
-  auto result = RunWithProvider(kSweepSql, [](Scene& run) {
+  auto result = kWorld.Run(kSweepSql, [](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
     return Sweep(run, "EnumerateInstances",
                  [](sc::ProviderSession& s, const sc::CallOptions& o) {
@@ -281,7 +316,7 @@ TEST(FaultSweep, EnumerateInstancesWithPropertyList) {
 }
 
 TEST(FaultSweep, GetInstance) {
-  auto result = RunWithProvider(kSweepSql, [](Scene& run) {
+  auto result = kWorld.Run(kSweepSql, [](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
     return Sweep(run, "GetInstance",
                  [](sc::ProviderSession& s, const sc::CallOptions& o) {

@@ -44,7 +44,7 @@ const std::string kPsu1 = EndPath("CIM_PowerSupply", "psu1");
 const std::string kSensor1 = EndPath("CIM_Sensor", "sensor1");
 const std::string kSensor2 = EndPath("CIM_Sensor", "sensor2");
 
-const std::string kPairKeyPlugin = PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kPairKey);
+const std::string kPairKeyPlugin = PluginSql("Halvet_FanSensor", TestPlugin::kPairKey);
 
 // Expected rc "whatever non-zero rc the broker's failed call left".
 constexpr int kBrokerRc = -1;
@@ -118,14 +118,14 @@ std::vector<GetCase> Cases() {
        .message = "Instance does not exist",
        .closed = false},
       {.name = "FirstPluginOfAnyKindDecides",
-       .sql = plain + PluginSql("Halvet_FanSensor", "Static", TestPlugin::kPairKey) +
-              PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kRefuseAll),
+       .sql = plain + PluginSql("Halvet_FanSensor", TestPlugin::kPairKey, "Static") +
+              PluginSql("Halvet_FanSensor", TestPlugin::kRefuseAll),
        .path = AssocPath(kFan1, kSensor1),
        .pairs = {"fan1-sensor1"},
        .offers = {"CIM_Fan CIM_Sensor"}},
       {.name = "FirstPluginWithoutConditionMeansTheInstanceDoesNotExist",
-       .sql = plain + PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kNoSymbol) +
-              PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kAcceptAll),
+       .sql = plain + PluginSql("Halvet_FanSensor", TestPlugin::kNoSymbol) +
+              PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll),
        .path = AssocPath(kFan1, kSensor1),
        .rc = CMPI_RC_ERR_FAILED,
        .message = "Instance does not exist",
@@ -140,7 +140,7 @@ std::vector<GetCase> Cases() {
 // The class arguments of every plugin call, "<left> <right>".
 std::vector<std::string> OfferedClasses(const std::string& log) {
   std::vector<std::string> offers;
-  for (const std::string& line : ReadLines(log)) {
+  for (const std::string& line : ReadNonEmptyLines(log)) {
     // rule, className, leftClass, rightClass, left path, right path
     std::vector<std::string> fields;
     std::string::size_type start = 0;
@@ -159,7 +159,7 @@ class GetInstanceTest : public testing::TestWithParam<GetCase> {};
 
 TEST_P(GetInstanceTest, AnswersFromTheReferenceKeys) {
   const GetCase& c = GetParam();
-  auto result = RunWithProvider(c.sql, [&](Scene& run) {
+  auto result = kWorld.Run(c.sql, [&](Scene& run) {
     sc::CallResult r = run.session.GetInstance(c.path);
     run.out.Check(r.called, "called: " + r.setupError);
     if (c.rc == kBrokerRc) {
@@ -168,13 +168,13 @@ TEST_P(GetInstanceTest, AnswersFromTheReferenceKeys) {
       run.out.CheckEqual("rc", r.rc, c.rc);
       run.out.CheckEqual("message", r.message.value_or("(none)"), c.message.value_or("(none)"));
     }
-    run.out.CheckEqual("pairs", Join(PairsOf(r.result)), Join(c.pairs));
+    run.out.CheckEqual("pairs", JoinItems(PairsOf(r.result)), JoinItems(c.pairs));
     run.out.Check(r.result.done == c.closed, c.closed ? "result closed" : "result left open");
-    run.out.CheckEqual("violations", Join(r.result.violations), "");
+    run.out.CheckEqual("violations", JoinItems(r.result.violations), "");
     for (const testcimom::Delivered& item : r.result.items) {
       run.out.Check(item.kind == testcimom::Delivered::Kind::Instance, "an instance: " + item.text);
     }
-    run.out.CheckEqual("plugin calls", Join(OfferedClasses(run.pluginLog)), Join(c.offers));
+    run.out.CheckEqual("plugin calls", JoinItems(OfferedClasses(run.pluginLog)), JoinItems(c.offers));
     return 0;
   });
   EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
@@ -192,8 +192,8 @@ TEST(GetInstanceProperties, PropertyListKeepsTheReferences) {
   d.propertyNames = R"(["Antecedent", "Dependent", "Label", "Count"])";
   d.propertyTypes = R"(["REF", "REF", "string", "uint32"])";
   const std::string sql =
-      DefinitionSql(d) + PluginSql("Halvet_FanSensor", "Dynamic", TestPlugin::kFillSlot);
-  auto result = RunWithProvider(sql, [](Scene& run) {
+      DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
+  auto result = kWorld.Run(sql, [](Scene& run) {
     sc::CallResult r =
         run.session.GetInstance(AssocPath(kFan1, kSensor2), std::vector<std::string>{"Label"});
     run.out.CheckEqual("rc", r.rc, CMPI_RC_OK);
@@ -221,7 +221,7 @@ TEST(GetInstanceProperties, MorePropertiesThanSlotsAreRefused) {
   }
   d.propertyNames += "]";
   d.propertyTypes += "]";
-  auto result = RunWithProvider(DefinitionSql(d) + kPairKeyPlugin, [](Scene& run) {
+  auto result = kWorld.Run(DefinitionSql(d) + kPairKeyPlugin, [](Scene& run) {
     sc::CallResult r = run.session.GetInstance(AssocPath(kFan1, kSensor1));
     run.out.CheckEqual("rc", r.rc, CMPI_RC_ERR_FAILED);
     run.out.CheckEqual("message", r.message.value_or("(none)"), "Maximum property count reached");

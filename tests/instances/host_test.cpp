@@ -88,8 +88,8 @@ class HostCommands : public testing::Test {
     repo_ = dir_.WriteFile("repo.json", kRepository);
     db_ = dir_.WriteFile(
         "defs.sql",
-        DatabaseSql(DefinitionSql(d) +
-                    PluginSql("Halvet_FanSensor", "Dynamic", sc::TestPlugin::kPairKey)));
+        kWorld.DatabaseSql(DefinitionSql(d) +
+                    PluginSql("Halvet_FanSensor", sc::TestPlugin::kPairKey)));
     ASSERT_FALSE(repo_.empty());
     ASSERT_FALSE(db_.empty());
   }
@@ -125,7 +125,7 @@ TEST_F(HostCommands, EnumerateInstancesWithPropertyListPrintsTheReferencesAndThe
   for (const std::string& line : lines) {
     if (line.rfind("-", 0) == 0) names.push_back(line.substr(1, line.find('=') - 1));
   }
-  EXPECT_EQ(Join(names), "Antecedent, Dependent, Label, Antecedent, Dependent, Label") << r.out;
+  EXPECT_EQ(JoinItems(names), "Antecedent, Dependent, Label, Antecedent, Dependent, Label") << r.out;
 }
 
 TEST_F(HostCommands, GetInstancePrintsTheAcceptedPairAndRefusesOthers) {

@@ -1,4 +1,5 @@
-// The test world of the instance-interface tests and the scenario runner.
+// The test world of the instance-interface tests: its repository and the
+// reading of delivered pairs.
 #include "world.h"
 
 namespace instances_test {
@@ -34,9 +35,9 @@ const std::string_view kRepository = R"({
   ]
 })";
 
-namespace {
+const sc::World kWorld{kRepository, {}, sc::ObjectManagerKind::kSfcb};
 
-std::string Literal(std::string_view text) { return sc::SqlLiteral(text); }
+namespace {
 
 std::string FirstKeyText(const testcimom::Value* value) {
   if (value == nullptr || value->ref == nullptr || value->ref->keys.empty()) return "?";
@@ -44,30 +45,6 @@ std::string FirstKeyText(const testcimom::Value* value) {
 }
 
 }  // namespace
-
-std::string DatabaseSql(std::string_view sql) {
-  return std::string(sc::kDefinitionSchemaSql) + std::string(sql);
-}
-
-std::string DefinitionSql(const Definition& d) {
-  return "INSERT INTO association VALUES (" + Literal(d.className) + ", " + Literal(d.nameSpace) +
-         ", " + Literal(d.leftClass) + ", " + Literal(d.rightClass) + ", " +
-         Literal(d.propertyNames) + ", " + Literal(d.propertyTypes) + ", '[]', '[]', " +
-         Literal(d.dynamicLeft) + ", " + Literal(d.dynamicRight) + ", NULL);\n";
-}
-
-std::string PluginSql(std::string_view className, std::string_view kind, sc::TestPlugin plugin,
-                      std::string_view symbol) {
-  return "INSERT INTO plugins VALUES (" + Literal(className) + ", " + Literal(kind) + ", " +
-         Literal(sc::TestPluginPath(plugin)) + ", " + Literal(symbol) + ");\n";
-}
-
-sc::IsolatedResult RunWithProvider(std::string_view sql, const std::function<int(Scene&)>& body,
-                                   std::string_view moreRepository) {
-  // The instance interface is tested under SFCB only.
-  return sc::RunProviderScenario(sc::ObjectManagerFiles(sc::ObjectManagerKind::kSfcb),
-                                 DatabaseSql(sql), {kRepository, moreRepository}, body);
-}
 
 std::vector<std::string> PairsOf(const testcimom::RecordedResult& result) {
   std::vector<std::string> pairs;
@@ -77,11 +54,5 @@ std::vector<std::string> PairsOf(const testcimom::RecordedResult& result) {
   }
   return pairs;
 }
-
-std::vector<std::string> ReadLines(const std::string& file) {
-  return sc::ReadNonEmptyLines(file);
-}
-
-std::string Join(const std::vector<std::string>& items) { return sc::JoinItems(items); }
 
 }  // namespace instances_test

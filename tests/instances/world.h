@@ -1,7 +1,7 @@
 // The small world the instance-interface tests run in: a repository of fans,
-// power supplies, sensors and two interop classes, definition rows and plugin
-// records written as SQL, and a runner that loads the built provider over it
-// inside a private mount namespace.
+// power supplies, sensors and two interop classes, run as a scenario World
+// (scenario/world.h) whose definition rows and plugin records the cases write
+// as SQL, and the reading of delivered pairs.
 #ifndef HALVET_TESTS_INSTANCES_WORLD_H
 #define HALVET_TESTS_INSTANCES_WORLD_H
 
@@ -14,6 +14,7 @@
 #include "scenario/isolated.h"
 #include "scenario/provider_scenario.h"
 #include "scenario/provider_session.h"
+#include "scenario/world.h"
 #include "testcimom/testcimom.h"
 
 namespace instances_test {
@@ -29,48 +30,21 @@ namespace instances_test {
 // Antecedent, Dependent.
 extern const std::string_view kRepository;
 
-// One row of table `association`; list members are JSON list texts as the
-// helper library stores them (docs/database.md).
-struct Definition {
-  std::string className = "Halvet_FanSensor";
-  std::string nameSpace = "root/cimv2";
-  std::string leftClass = "CIM_Fan";
-  std::string rightClass = "CIM_Sensor";
-  std::string propertyNames = R"(["Antecedent", "Dependent"])";
-  std::string propertyTypes = R"(["REF", "REF"])";
-  std::string dynamicLeft = R"(["CIM_Fan"])";
-  std::string dynamicRight = R"(["CIM_Sensor"])";
-};
-
-// The schema of the definition database followed by `sql`: the text of a
-// complete definition database.
-std::string DatabaseSql(std::string_view sql);
-// The INSERT statement of a definition row.
-std::string DefinitionSql(const Definition& definition);
-// The INSERT statement of a plugin record for one of the test plugins.
-std::string PluginSql(std::string_view className, std::string_view kind,
-                      halvet::scenario::TestPlugin plugin,
-                      std::string_view symbol = halvet::scenario::kTestPluginSymbol);
+// The definition rows, plugin records and static-row tables of the shared
+// world, and its reading back of what was delivered.
+using namespace halvet::scenario::case_names;
 
 // What the child of a scenario gets: the session, the object manager, the
 // Output and the file the test plugins append their calls to.
 using Scene = halvet::scenario::ProviderScene;
 
-// Builds the definition database from the schema plus `sql`, then, in a forked
-// child inside a private namespace where it is "/tmp/Association.db" and the
-// SFCB client stand-in is bound, loads the repository (plus `moreRepository`
-// when not empty) and the provider and runs `body`.
-halvet::scenario::IsolatedResult RunWithProvider(
-    std::string_view sql, const std::function<int(Scene&)>& body,
-    std::string_view moreRepository = {});
+// The instance-interface tests' world: the repository above over the
+// definition schema. The instance interface is tested under SFCB only.
+extern const halvet::scenario::World kWorld;
 
 // Each delivered item as "<left end>-<right end>": the first key value of the
 // references in the keys Antecedent and Dependent ("?" when one is missing).
 std::vector<std::string> PairsOf(const testcimom::RecordedResult& result);
-// The lines of the plugin log ("" lines dropped).
-std::vector<std::string> ReadLines(const std::string& file);
-// The items joined with ", " (for readable failure reports).
-std::string Join(const std::vector<std::string>& items);
 
 }  // namespace instances_test
 

@@ -1,4 +1,5 @@
-// Every broker up-call of a create, modify or delete failing in turn: each
+// Every broker up-call of a create, modify or delete failing in turn, by each
+// kind of fault (once with each of several rcs, or from that call on): each
 // answer is either success with the store changed as without the fault, or a
 // failure with both stores as they were; no handle or session stays open and
 // the context's invocation flags stay as the call brought them.
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "scenario/fault_points.h"
 #include "platform/ipmi/include/ipmi.h"
 #include "platform/providerhelper/include/ProviderHelper.h"
 
@@ -48,28 +50,33 @@ TEST_P(FaultSweepTest, EveryUpCallFailureIsAnsweredCleanly) {
   ASSERT_GT(calls, 0u);
   std::printf("%s: %llu failure points\n", c.name, static_cast<unsigned long long>(calls));
 
-  for (std::uint64_t call = 1; call <= calls; ++call) {
-    SCOPED_TRACE("up-call " + std::to_string(call));
-    ResetStores(setup.ipmiState);
-    const Snapshot before = Take();
-    testcimom::Fault fault;
-    fault.atCall = call;
-    fault.rc = CMPI_RC_ERR_FAILED;
-    fault.message = "swept";
-    Outcome outcome =
-        Run(c.operation, setup.subscription, setup.repository, {fault}, kCallFlags, &flags);
-    EXPECT_EQ(lastFaultsHit_, 1u);
-    EXPECT_TRUE(FlagsKept(flags)) << "CMPIInvocationFlags now "
-                                  << (flags ? testcimom::ToText(*flags) : "absent");
-    if (outcome.rc == CMPI_RC_OK) {
-      const Snapshot now = Take();
-      EXPECT_EQ(now.records, done.records);
-      EXPECT_EQ(now.ipmiText, done.ipmiText);
-    } else {
-      ExpectUnchanged(before);
+  for (const halvet::scenario::FaultKind& kind : halvet::scenario::FaultKinds()) {
+    const bool lasting = kind.span == halvet::scenario::FaultSpan::kFromThenOn;
+    for (std::uint64_t call = 1; call <= calls; ++call) {
+      SCOPED_TRACE(std::string(kind.name) + ": up-call " + std::to_string(call));
+      ResetStores(setup.ipmiState);
+      const Snapshot before = Take();
+      const testcimom::Fault fault = halvet::scenario::FaultOfKind(kind, call);
+      Outcome outcome =
+          Run(c.operation, setup.subscription, setup.repository, {fault}, kCallFlags, &flags);
+      // A lasting fault fails the chosen call and every later one.
+      if (lasting) {
+        EXPECT_EQ(lastFaultsHit_, lastUpCalls_ - call + 1);
+      } else {
+        EXPECT_EQ(lastFaultsHit_, 1u);
+      }
+      EXPECT_TRUE(FlagsKept(flags)) << "CMPIInvocationFlags now "
+                                    << (flags ? testcimom::ToText(*flags) : "absent");
+      if (outcome.rc == CMPI_RC_OK) {
+        const Snapshot now = Take();
+        EXPECT_EQ(now.records, done.records);
+        EXPECT_EQ(now.ipmiText, done.ipmiText);
+      } else {
+        ExpectUnchanged(before);
+      }
+      EXPECT_EQ(PH_OpenHandleCount(), 0);
+      EXPECT_EQ(IPMI_OpenSessionCount(), 0);
     }
-    EXPECT_EQ(PH_OpenHandleCount(), 0);
-    EXPECT_EQ(IPMI_OpenSessionCount(), 0);
   }
 }
 

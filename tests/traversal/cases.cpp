@@ -17,17 +17,17 @@ std::string PluginCallLine(std::string_view rule, std::string_view className,
 }
 
 void RunCase(const Case& c) {
-  const auto result = RunWithProvider(c.sql, c.cimom, [&](Scene& run) {
+  const auto result = kWorld.Run(c.sql, c.cimom, [&](Scene& run) {
     const halvet::scenario::CallResult r =
         Call(run.session, c.operation, c.path, c.filter, c.properties);
     if (!run.out.Check(r.called, "call made: " + r.setupError)) return 1;
     run.out.CheckEqual("rc", r.rc, c.rc);
     run.out.CheckEqual("message", r.message.value_or("(none)"), c.message.value_or("(none)"));
     run.out.CheckEqual("result closed", r.result.done, c.done);
-    run.out.CheckEqual("items", Join(ItemsOf(r.result)), Join(c.items));
-    run.out.CheckEqual("result violations", Join(r.result.violations), "");
+    run.out.CheckEqual("items", JoinItems(ShortItems(r.result)), JoinItems(c.items));
+    run.out.CheckEqual("result violations", JoinItems(r.result.violations), "");
     if (c.pluginCalls) {
-      run.out.CheckEqual("plugin calls", Join(ReadLines(run.pluginLog)), Join(*c.pluginCalls));
+      run.out.CheckEqual("plugin calls", JoinItems(ReadNonEmptyLines(run.pluginLog)), JoinItems(*c.pluginCalls));
     }
     return 0;
   });

@@ -1,10 +1,12 @@
-// Every broker up-call an association operation makes, failed once in turn:
+// Every broker up-call an association operation makes, failed in turn by
+// each kind of fault (once with each of several rcs, or from that call on):
 // the operation must neither crash nor leak nor break the result's rules,
 // must deliver only what the fault-free run delivers, must leave the
 // context's invocation flags as the call brought them, and must answer with
 // the status its algorithm gives for the failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -25,8 +27,6 @@ namespace {
 namespace sc = halvet::scenario;
 using sc::TestPlugin;
 
-constexpr CMPIrc kInjectedRc = CMPI_RC_ERR_NOT_FOUND;
-constexpr const char kInjectedMessage[] = "injected fault";
 // The invocation flags every swept call brings.
 constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
 
@@ -83,6 +83,8 @@ struct Attempt {
   sc::CallResult call;
   std::uint64_t upCalls = 0;
   std::uint64_t faultsHit = 0;
+  // The names of the calls that failed by injection, in order.
+  std::vector<std::string> faulted;
   // "CMPIInvocationFlags" as the call left it.
   std::optional<testcimom::Value> flags;
 };
@@ -108,24 +110,9 @@ class Sweeper {
                         sweep_.properties, options);
     attempt.upCalls = om.UpCalls();
     attempt.faultsHit = om.FaultsHit();
+    attempt.faulted = om.FaultedCalls();
     om.ClearFaults();
     return attempt;
-  }
-
-  // Fails up-call `number` and finds its name: the names of the fault-free
-  // run are tried, most frequent first, until the fault hits.
-  std::pair<std::string, Attempt> FailCall(std::uint64_t number,
-                                           const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-      testcimom::Fault fault;
-      fault.atCall = number;
-      fault.function = name;
-      fault.rc = kInjectedRc;
-      fault.message = kInjectedMessage;
-      Attempt attempt = Make(fault);
-      if (attempt.faultsHit == 1) return {name, std::move(attempt)};
-    }
-    return {"", {}};
   }
 
  private:
@@ -142,27 +129,32 @@ void CheckFlags(sc::Output& out, const std::string& where, const Attempt& attemp
 }
 
 // Checks one faulty run against the fault-free one.
-void CheckAttempt(sc::Output& out, const std::string& where, const std::string& function,
-                  bool firstOfItsName, const sc::CallResult& baseline, const sc::CallResult& r) {
-  const std::vector<std::string> items = ItemsOf(r.result);
+void CheckAttempt(sc::Output& out, const std::string& where, const sc::FaultKind& kind,
+                  const std::vector<std::string>& faulted, bool firstOfItsName,
+                  const sc::CallResult& baseline, const sc::CallResult& r) {
+  const std::string& function = faulted.front();
+  const std::vector<std::string> items = ShortItems(r.result);
   const std::string message = r.message.value_or("(none)");
   out.Check(r.called, where + ": call made");
-  out.CheckEqual(where + ": result violations", Join(r.result.violations), "");
-  out.Check(sc::IsSubsequence(items, ItemsOf(baseline.result)),
-            where + ": delivers only what the fault-free run delivers, got " + Join(items));
+  out.CheckEqual(where + ": result violations", JoinItems(r.result.violations), "");
+  out.Check(sc::IsSubsequence(items, ShortItems(baseline.result)),
+            where + ": delivers only what the fault-free run delivers, got " + JoinItems(items));
+  // Under a lasting fault the broker cannot make the text of a refusal
+  // either: the refusal comes without a message.
+  const bool lasting = kind.span == sc::FaultSpan::kFromThenOn;
   if (const auto refusal = EarlyRefusal(function, firstOfItsName)) {
     out.CheckEqual(where + ": rc", r.rc, CMPI_RC_ERR_FAILED);
-    out.CheckEqual(where + ": message", message, *refusal);
+    out.CheckEqual(where + ": message", message, lasting ? std::string("(none)") : *refusal);
     out.CheckEqual(where + ": result closed", r.result.done, false);
-    out.CheckEqual(where + ": items", Join(items), "");
+    out.CheckEqual(where + ": items", JoinItems(items), "");
     return;
   }
-  const bool injected = r.rc == kInjectedRc && message == kInjectedMessage;
+  const bool injected = r.rc == kind.rc && message == sc::kSweptFaultMessage;
   if (function == "Result.returnDone") {
     // Everything was delivered; the result could not be closed, and the
     // operation says so.
     out.Check(injected, where + ": the failed close is the answer");
-    out.CheckEqual(where + ": items", Join(items), Join(ItemsOf(baseline.result)));
+    out.CheckEqual(where + ": items", JoinItems(items), JoinItems(ShortItems(baseline.result)));
     return;
   }
   const bool judged = r.rc == CMPI_RC_ERR_FAILED &&
@@ -173,17 +165,26 @@ void CheckAttempt(sc::Output& out, const std::string& where, const std::string& 
   if (!r.result.done) {
     // Only a failure before the rows are matched leaves the result open:
     // the source namespace or the scratch path could not be had, and the
-    // failed call's rc is what the operation answers.
-    out.Check(injected, where + ": open result only with the failed call's status");
-    out.CheckEqual(where + ": items of an open result", Join(items), "");
+    // failed call's rc is what the operation answers. Under a lasting fault
+    // the close fails too: what was delivered before the fault stays, and a
+    // refusal keeps its rc 1 but has no text.
+    const bool textlessRefusal = lasting && r.rc == CMPI_RC_ERR_FAILED && !r.message;
+    out.Check(injected || textlessRefusal,
+              where + ": open result only with the failed call's status, got rc " +
+                  std::to_string(r.rc) + " " + message);
+    const bool closeFailed =
+        std::find(faulted.begin(), faulted.end(), "Result.returnDone") != faulted.end();
+    if (kind.span == sc::FaultSpan::kOnce || !closeFailed) {
+      out.CheckEqual(where + ": items of an open result", JoinItems(items), "");
+    }
   }
 }
 
 class FaultSweep : public testing::TestWithParam<Sweep> {};
 
-TEST_P(FaultSweep, EveryUpCallFailedOnceInTurn) {
+TEST_P(FaultSweep, EveryUpCallFailedInTurnByEveryKind) {
   const Sweep& sweep = GetParam();
-  const auto result = RunWithProvider(SweepSql(), Cimom::kZor, [&](Scene& run) {
+  const auto result = kWorld.Run(SweepSql(), Cimom::kZor, [&](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
     run.om.SetViolationAction(testcimom::ViolationAction::Record);
     Sweeper sweeper(run, sweep);
@@ -196,20 +197,34 @@ TEST_P(FaultSweep, EveryUpCallFailedOnceInTurn) {
     CheckFlags(run.out, "fault-free run", baseline);
 
     // The counters still hold the fault-free run's calls.
-    const std::vector<std::string> names = sc::NamesByCount(run.om.CallCounts());
+    const std::map<std::string, std::uint64_t> known = run.om.CallCounts();
 
-    std::map<std::string, int> seen;
-    std::uint64_t points = 0;
-    for (std::uint64_t k = 1; k <= baseline.upCalls; ++k) {
-      auto [function, attempt] = sweeper.FailCall(k, names);
-      const std::string where = "fault at up-call " + std::to_string(k) + " (" + function + ")";
-      if (!run.out.Check(!function.empty(), where + ": the fault hits a known up-call")) break;
-      ++points;
-      CheckAttempt(run.out, where, function, seen[function]++ == 0, baseline.call, attempt.call);
-      CheckFlags(run.out, where, attempt);
+    for (const sc::FaultKind& kind : sc::FaultKinds()) {
+      std::map<std::string, int> seen;
+      std::uint64_t points = 0;
+      for (std::uint64_t k = 1; k <= baseline.upCalls; ++k) {
+        const Attempt attempt = sweeper.Make(sc::FaultOfKind(kind, k));
+        const std::string function = attempt.faulted.empty() ? "" : attempt.faulted.front();
+        const std::string where = std::string(kind.name) + ": fault at up-call " +
+                                  std::to_string(k) + " (" + function + ")";
+        if (!run.out.Check(known.count(function) == 1, where + ": the fault hits a known up-call")) {
+          break;
+        }
+        ++points;
+        CheckAttempt(run.out, where, kind, attempt.faulted, seen[function]++ == 0, baseline.call,
+                     attempt.call);
+        CheckFlags(run.out, where, attempt);
+      }
+      const Attempt beyond = sweeper.Make(sc::FaultOfKind(kind, baseline.upCalls + 1));
+      run.out.Check(beyond.faultsHit == 0,
+                    std::string(kind.name) + ": more up-calls than the fault-free run made");
+      run.out.CheckEqual(std::string(kind.name) + ": failure points",
+                         static_cast<long long>(points),
+                         static_cast<long long>(baseline.upCalls));
+      run.out.Line(std::string(sweep.name) + ": " + kind.name + ": " + std::to_string(points) +
+                   " failure points");
     }
-    run.out.CheckEqual("violations", Join(run.om.Violations()), "");
-    run.out.Line(std::string(sweep.name) + ": " + std::to_string(points) + " failure points");
+    run.out.CheckEqual("violations", JoinItems(run.om.Violations()), "");
     return 0;
   });
   EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);

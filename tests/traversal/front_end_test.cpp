@@ -147,10 +147,10 @@ TEST(References, CarryFilledSlotsAndHonourThePropertyList) {
   d.propertyNames = R"(["Antecedent", "Dependent", "Label"])";
   d.propertyTypes = R"(["REF", "REF", "string"])";
   const std::string sql = DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
-  const auto result = RunWithProvider(sql, Cimom::kSfcb, [&](Scene& run) {
+  const auto result = kWorld.Run(sql, Cimom::kSfcb, [&](Scene& run) {
     const auto all = run.session.References(kSensor1);
     run.out.CheckEqual("rc", all.rc, CMPI_RC_OK);
-    run.out.CheckEqual("all items", Join(ItemsOf(all.result)),
+    run.out.CheckEqual("all items", JoinItems(ShortItems(all.result)),
                        "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor1), "
                        "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor1)");
     for (const testcimom::Delivered& item : all.result.items) {
@@ -160,7 +160,7 @@ TEST(References, CarryFilledSlotsAndHonourThePropertyList) {
     }
     const auto filtered =
         run.session.References(kSensor1, {}, std::vector<std::string>{"Dependent"});
-    run.out.CheckEqual("filtered items", Join(ItemsOf(filtered.result)), Join(ItemsOf(all.result)));
+    run.out.CheckEqual("filtered items", JoinItems(ShortItems(filtered.result)), JoinItems(ShortItems(all.result)));
     for (const testcimom::Delivered& item : filtered.result.items) {
       run.out.Check(item.instance.Get("Label") == nullptr, "Label left out by the list");
       run.out.Check(item.instance.Get("Antecedent") != nullptr, "Antecedent kept");

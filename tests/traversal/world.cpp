@@ -1,4 +1,5 @@
-// The test world of the association-interface tests and the scenario runner.
+// The test world of the association-interface tests: its repository and its
+// own fixtures.
 #include "world.h"
 
 #include <algorithm>
@@ -44,22 +45,9 @@ const std::string_view kRepository = R"({
   ]
 })";
 
-namespace {
-
-std::string Literal(std::string_view text) { return sc::SqlLiteral(text); }
-
-}  // namespace
+const sc::World kWorld{kRepository};
 
 Definition FanSensor() { return Definition{}; }
-
-Definition FanPeer() {
-  Definition d;
-  d.className = "Halvet_FanPeer";
-  d.rightClass = "CIM_Fan";
-  d.propertyNames = R"(["Peer1", "Peer2"])";
-  d.dynamicRight = R"(["CIM_Fan"])";
-  return d;
-}
 
 Definition FanChassis() {
   Definition d;
@@ -70,18 +58,6 @@ Definition FanChassis() {
   return d;
 }
 
-std::string DefinitionSql(const Definition& d) {
-  return "INSERT INTO association VALUES (" + Literal(d.className) + ", 'root/cimv2', " +
-         Literal(d.leftClass) + ", " + Literal(d.rightClass) + ", " + Literal(d.propertyNames) +
-         ", " + Literal(d.propertyTypes) + ", '[]', '[]', " + Literal(d.dynamicLeft) + ", " +
-         Literal(d.dynamicRight) + ", NULL);\n";
-}
-
-std::string PluginSql(std::string_view className, sc::TestPlugin plugin, std::string_view kind) {
-  return "INSERT INTO plugins VALUES (" + Literal(className) + ", " + Literal(kind) + ", " +
-         Literal(sc::TestPluginPath(plugin)) + ", " + Literal(sc::kTestPluginSymbol) + ");\n";
-}
-
 const char* CimomName(Cimom cimom) {
   switch (cimom) {
     case Cimom::kZor: return "zor";
@@ -89,23 +65,6 @@ const char* CimomName(Cimom cimom) {
     case Cimom::kNone: return "no client";
   }
   return "?";
-}
-
-sc::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
-                                   const std::function<int(Scene&)>& body) {
-  return sc::RunProviderScenario(sc::ObjectManagerFiles(cimom),
-                                 std::string(sc::kDefinitionSchemaSql) + std::string(sql),
-                                 {kRepository}, body);
-}
-
-std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result) {
-  return sc::ShortItems(result);
-}
-
-std::string Join(const std::vector<std::string>& items) { return sc::JoinItems(items); }
-
-std::vector<std::string> ReadLines(const std::string& file) {
-  return sc::ReadNonEmptyLines(file);
 }
 
 const char* OperationName(Operation operation) {

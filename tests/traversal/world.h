@@ -1,7 +1,8 @@
 // The small world the association-interface tests run in: a repository of
-// fans, sensors, a chassis and two registered profiles, definition rows and
-// plugin records written as SQL, and a runner that loads the built provider
-// over it inside a private mount namespace under a chosen object manager.
+// fans, sensors, a chassis and two registered profiles, run as a scenario
+// World (scenario/world.h) under a chosen object manager, whose definition
+// rows and plugin records the cases write as SQL; plus the filters and the
+// four operations the cases name.
 #ifndef HALVET_TESTS_TRAVERSAL_WORLD_H
 #define HALVET_TESTS_TRAVERSAL_WORLD_H
 
@@ -15,6 +16,7 @@
 #include "scenario/isolated.h"
 #include "scenario/provider_scenario.h"
 #include "scenario/provider_session.h"
+#include "scenario/world.h"
 #include "testcimom/testcimom.h"
 
 namespace traversal_test {
@@ -45,28 +47,13 @@ inline constexpr const char kChassis1[] = R"(root/cimv2:CIM_Chassis.Tag="chassis
 inline constexpr const char kProfile1[] =
     R"(root/interop:CIM_RegisteredProfile.InstanceID="p1")";
 
-// One row of table `association`; list members are JSON list texts as the
-// helper library stores them (docs/database.md).
-struct Definition {
-  std::string className = "Halvet_FanSensor";
-  std::string leftClass = "CIM_Fan";
-  std::string rightClass = "CIM_Sensor";
-  std::string propertyNames = R"(["Antecedent", "Dependent"])";
-  std::string propertyTypes = R"(["REF", "REF"])";
-  std::string dynamicLeft = R"(["CIM_Fan"])";
-  std::string dynamicRight = R"(["CIM_Sensor"])";
-};
+// The definition rows, plugin records and static-row tables of the shared
+// world, and its reading back of what was delivered.
+using namespace halvet::scenario::case_names;
 
 // The definition rows the tests build on.
 Definition FanSensor();    // CIM_Fan -> CIM_Sensor, one entry
-Definition FanPeer();      // CIM_Fan -> CIM_Fan, reflexive entry (Peer1, Peer2)
 Definition FanChassis();   // CIM_Fan -> CIM_Chassis (Part, Whole)
-
-// The INSERT statement of a definition row.
-std::string DefinitionSql(const Definition& definition);
-// The INSERT statement of a plugin record for one of the test plugins.
-std::string PluginSql(std::string_view className, halvet::scenario::TestPlugin plugin,
-                      std::string_view kind = "Dynamic");
 
 // Which object manager the provider finds.
 using Cimom = halvet::scenario::ObjectManagerKind;
@@ -76,22 +63,9 @@ const char* CimomName(Cimom cimom);
 // Output and the file the test plugins append their calls to.
 using Scene = halvet::scenario::ProviderScene;
 
-// Builds the definition database from the schema plus `sql`, then, in a
-// forked child inside a private namespace where it is "/tmp/Association.db"
-// and the chosen object manager's daemon and client stand-in are present,
-// loads the repository and the provider and runs `body`.
-halvet::scenario::IsolatedResult RunWithProvider(std::string_view sql, Cimom cimom,
-                                                 const std::function<int(Scene&)>& body);
-
-// Each delivered item in a short form: an association path or instance as
-// "<class>(<ref key>=<first key of the referenced path>,...)" with its
-// reference keys sorted by name; an end path or instance as
-// "<class>:<first key value>".
-std::vector<std::string> ItemsOf(const testcimom::RecordedResult& result);
-// The items joined with ", ".
-std::string Join(const std::vector<std::string>& items);
-// The plugin log lines ("" lines dropped).
-std::vector<std::string> ReadLines(const std::string& file);
+// The association-interface tests' world: the repository above over the
+// definition schema, under SFCB unless a run names another.
+extern const halvet::scenario::World kWorld;
 
 // The filters of an association call, with defaults so that a case names
 // only those it sets; converts to the session's filter.

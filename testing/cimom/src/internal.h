@@ -379,6 +379,7 @@ struct ObjectManager::Impl {
   detail::Repository repo;
   std::uint64_t upCalls = 0;
   std::uint64_t faultsHit = 0;
+  std::vector<std::string> faultedCalls;
   std::map<std::string, std::uint64_t, std::less<>> counts;
   std::vector<Fault> faults;
   ViolationAction action = ViolationAction::Abort;

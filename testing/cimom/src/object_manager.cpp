@@ -31,7 +31,7 @@ bool Contains(const std::optional<std::vector<std::string>>& names, std::string_
 
 bool Matches(const Fault& f, std::uint64_t number, std::string_view function) {
   if (f.times == 0) return false;
-  if (f.atCall != 0 && f.atCall != number) return false;
+  if (f.atCall != 0 && (f.onward ? number < f.atCall : number != f.atCall)) return false;
   if (f.function.empty()) return true;
   if (f.function.back() == '*')
     return function.substr(0, f.function.size() - 1) == std::string_view(f.function).substr(0, f.function.size() - 1);
@@ -70,6 +70,7 @@ std::optional<InjectedFailure> ObjectManager::Impl::Count(std::string_view funct
     if (!Matches(f, upCalls, function)) continue;
     if (f.times > 0) --f.times;
     ++faultsHit;
+    faultedCalls.emplace_back(function);
     return InjectedFailure{f.rc, f.message};
   }
   return std::nullopt;
@@ -382,6 +383,11 @@ std::uint64_t ObjectManager::FaultsHit() const {
   return impl_->faultsHit;
 }
 
+std::vector<std::string> ObjectManager::FaultedCalls() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->faultedCalls;
+}
+
 std::map<std::string, std::uint64_t> ObjectManager::CallCounts() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return {impl_->counts.begin(), impl_->counts.end()};
@@ -397,6 +403,7 @@ void ObjectManager::ResetCounters() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->upCalls = 0;
   impl_->faultsHit = 0;
+  impl_->faultedCalls.clear();
   impl_->counts.clear();
   for (std::size_t i = 0; i < Impl::kKindCount; ++i) {
     impl_->peak[i].store(impl_->alive[i].load(std::memory_order_relaxed), std::memory_order_relaxed);

@@ -68,7 +68,9 @@ namespace testcimom {
 /// `function`; `atCall` 0 matches any number, an empty `function` any name,
 /// and a `function` ending in "*" every name with that prefix ("Enc.*"). A
 /// matching call fails with `rc` and `message`; `times` says how many
-/// matching calls fail (-1: all of them).
+/// matching calls fail (-1: all of them). With `onward` set, every number
+/// from `atCall` on matches too: {atCall N, onward, times -1} makes the Nth
+/// up-call and every later one fail (a broker that stays down).
 ///
 /// Calls that cannot report a failure (the thread services of the Ext table,
 /// cmpiFree and the free* members of the Mem table) are counted by name but
@@ -80,6 +82,7 @@ struct Fault {
   CMPIrc rc = CMPI_RC_ERR_FAILED;
   std::string message = "injected fault";
   int times = 1;
+  bool onward = false;
 };
 
 /// What a violation of the memory or result rules does.
@@ -232,6 +235,9 @@ class ObjectManager {
   std::uint64_t UpCalls() const;
   /// Injected failures that happened since the last ResetCounters.
   std::uint64_t FaultsHit() const;
+  /// The names of the up-calls that failed by injection since the last
+  /// ResetCounters, in the order they failed.
+  std::vector<std::string> FaultedCalls() const;
   /// Up-calls by name since the last ResetCounters.
   std::map<std::string, std::uint64_t> CallCounts() const;
   std::uint64_t CallCount(std::string_view function) const;
