@@ -60,10 +60,10 @@ CMPIArray* EnumerateEnd(const BaselineEnv& env, const char* className, CMPIUint3
 
 // Builds an instance of `assocClass` with its two references and returns it:
 // the building block every delivery uses. NULL when the broker refuses.
-CMPIInstance* BuildAssociation(const BaselineEnv& env, const char* nameSpace, const char* assocClass,
-                               const char* leftRole, const CMPIObjectPath* leftPath,
-                               const char* rightRole, const CMPIObjectPath* rightPath,
-                               CMPIStatus* status) {
+CMPIInstance* BuildAssociation(const BaselineEnv& env, const char* nameSpace,
+                               const char* assocClass, const char* leftRole,
+                               const CMPIObjectPath* leftPath, const char* rightRole,
+                               const CMPIObjectPath* rightPath, CMPIStatus* status) {
   CMPIObjectPath* newPath = CMNewObjectPath(env.broker, nameSpace, assocClass, status);
   if (newPath == nullptr) return nullptr;
   CMPIInstance* instance = CMNewInstance(env.broker, newPath, status);
@@ -91,7 +91,8 @@ CMPIStatus BaselineEnumInstanceNames(const BaselineEnv& env, const CMPIObjectPat
   CMPIStatus status{CMPI_RC_OK, nullptr};
   // Front end: the class of the request path selects the definition.
   CMGetClassName(classPath, &status);
-  AssocRequest request = PluginRequest(env, classPath, &status, ASSOC_OP_ENUM_INSTANCE_NAMES, assocClass);
+  AssocRequest request =
+      PluginRequest(env, classPath, &status, ASSOC_OP_ENUM_INSTANCE_NAMES, assocClass);
 
   const char* nameSpace = Text(CMGetNameSpace(classPath, &status));
   CMPIData flags = CMGetContextEntry(env.context, kInvocationFlags, nullptr);
@@ -112,10 +113,12 @@ CMPIStatus BaselineEnumInstanceNames(const BaselineEnv& env, const CMPIObjectPat
         if (!SameName(Text(CMGetClassName(rightPath, nullptr)), rightClass)) break;
         const char* requestNameSpace = Text(CMGetNameSpace(classPath, nullptr));
         const char* rightNameSpace = Text(CMGetNameSpace(rightPath, nullptr));
-        if (!SameName(leftNameSpace, requestNameSpace) && !SameName(rightNameSpace, requestNameSpace)) {
+        if (!SameName(leftNameSpace, requestNameSpace) &&
+            !SameName(rightNameSpace, requestNameSpace)) {
           continue;
         }
-        if (env.condition(nullptr, &request, leftClass, rightClass, leftInstance, rightInstance) != 0) {
+        if (env.condition(nullptr, &request, leftClass, rightClass, leftInstance, rightInstance) !=
+            0) {
           continue;
         }
         // Delivery of the accepted pair: the ends' paths and classes, the
@@ -165,7 +168,8 @@ CMPIStatus BaselineAssociatorNames(const BaselineEnv& env, const CMPIObjectPath*
     for (CMPICount i = 0; i < CMGetArrayCount(far, nullptr); ++i) {
       const CMPIInstance* farInstance = CMGetArrayElementAt(far, i, &status).value.inst;
       if (farInstance == nullptr) continue;
-      if (env.condition(nullptr, &request, sourceClass, farClass, sourceInstance, farInstance) != 0) {
+      if (env.condition(nullptr, &request, sourceClass, farClass, sourceInstance, farInstance) !=
+          0) {
         continue;
       }
       CMReturnObjectPath(env.result, CMGetObjectPath(farInstance, &status));
@@ -178,8 +182,8 @@ CMPIStatus BaselineAssociatorNames(const BaselineEnv& env, const CMPIObjectPath*
 
 CMPIStatus BaselineGetInstance(const BaselineEnv& env, const CMPIObjectPath* path,
                                const char* assocClass, const char* leftClass,
-                               const char* rightClass, const char* leftRole,
-                               const char* rightRole, ComparePathsFunction compare) {
+                               const char* rightClass, const char* leftRole, const char* rightRole,
+                               ComparePathsFunction compare) {
   CMPIStatus status{CMPI_RC_OK, nullptr};
   CMGetClassName(path, &status);
   AssocRequest request = PluginRequest(env, path, &status, ASSOC_OP_GET_INSTANCE, assocClass);
@@ -191,7 +195,8 @@ CMPIStatus BaselineGetInstance(const BaselineEnv& env, const CMPIObjectPath* pat
   if (leftKey == nullptr || rightKey == nullptr) return status;
   const char* leftKeyClass = Text(CMGetClassName(leftKey, nullptr));
   const char* rightKeyClass = Text(CMGetClassName(rightKey, nullptr));
-  if (leftKeyClass == nullptr || rightKeyClass == nullptr || std::strstr(leftClass, leftKeyClass) == nullptr ||
+  if (leftKeyClass == nullptr || rightKeyClass == nullptr ||
+      std::strstr(leftClass, leftKeyClass) == nullptr ||
       std::strstr(rightClass, rightKeyClass) == nullptr) {
     return status;
   }
@@ -199,9 +204,11 @@ CMPIStatus BaselineGetInstance(const BaselineEnv& env, const CMPIObjectPath* pat
   CMPIObjectPath* leftClone = CMClone(leftKey, nullptr);
   CMPIObjectPath* rightClone = CMClone(rightKey, nullptr);
   CMPIInstance* leftInstance = CBGetInstance(env.broker, env.context, leftClone, nullptr, &status);
-  CMPIInstance* rightInstance = CBGetInstance(env.broker, env.context, rightClone, nullptr, &status);
+  CMPIInstance* rightInstance =
+      CBGetInstance(env.broker, env.context, rightClone, nullptr, &status);
   if (leftInstance != nullptr && rightInstance != nullptr &&
-      env.condition(nullptr, &request, leftKeyClass, rightKeyClass, leftInstance, rightInstance) == 0) {
+      env.condition(nullptr, &request, leftKeyClass, rightKeyClass, leftInstance, rightInstance) ==
+          0) {
     const CMPIObjectPath* leftPath = CMGetObjectPath(leftInstance, &status);
     const CMPIObjectPath* rightPath = CMGetObjectPath(rightInstance, &status);
     CMGetClassName(leftPath, nullptr);
@@ -209,8 +216,8 @@ CMPIStatus BaselineGetInstance(const BaselineEnv& env, const CMPIObjectPath* pat
     const CMPIObjectPath* wantedLeft = CMGetKey(path, leftRole, &status).value.ref;
     const CMPIObjectPath* wantedRight = CMGetKey(path, rightRole, &status).value.ref;
     if (SamePath(wantedLeft, leftPath, compare) && SamePath(wantedRight, rightPath, compare)) {
-      CMPIInstance* association = BuildAssociation(env, "root/cimv2", assocClass, leftRole, leftPath,
-                                                   rightRole, rightPath, &status);
+      CMPIInstance* association = BuildAssociation(env, "root/cimv2", assocClass, leftRole,
+                                                   leftPath, rightRole, rightPath, &status);
       if (association != nullptr) {
         CMGetObjectPath(association, &status);
         CMReturnInstance(env.result, association);

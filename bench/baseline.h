@@ -48,8 +48,8 @@ CMPIStatus BaselineAssociatorNames(const BaselineEnv& env, const CMPIObjectPath*
 // the answer is rc 0. A refused pair answers rc 1 "Instance does not exist".
 CMPIStatus BaselineGetInstance(const BaselineEnv& env, const CMPIObjectPath* path,
                                const char* assocClass, const char* leftClass,
-                               const char* rightClass, const char* leftRole,
-                               const char* rightRole, ComparePathsFunction compare);
+                               const char* rightClass, const char* leftRole, const char* rightRole,
+                               ComparePathsFunction compare);
 
 }  // namespace halvet::bench
 

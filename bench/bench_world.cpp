@@ -34,8 +34,9 @@ std::string InstancesJson(const std::string& className, const char* prefix, int 
   std::string out;
   for (int i = 0; i < count; ++i) {
     out += R"(,
-    {"class": )" + Quoted(className) + R"(, "properties": {"Id": ")" + prefix +
-           std::to_string(i) + R"("}})";
+    {"class": )" +
+           Quoted(className) + R"(, "properties": {"Id": ")" + prefix + std::to_string(i) +
+           R"("}})";
   }
   return out;
 }
@@ -116,8 +117,8 @@ WorldText Generate(const std::vector<PairCase>& pairCases,
   // The first instance entry has no leading comma.
   if (!instances.empty()) instances.erase(0, 1);
   WorldText text;
-  text.repository = "{\n  \"classes\": [\n    " + classes + "\n  ],\n  \"instances\": [" + instances +
-                    "\n  ]\n}\n";
+  text.repository = "{\n  \"classes\": [\n    " + classes + "\n  ],\n  \"instances\": [" +
+                    instances + "\n  ]\n}\n";
   text.database = std::string(sc::kDefinitionSchemaSql) + rows;
   return text;
 }
@@ -156,7 +157,8 @@ std::string EndPath(const std::string& className, int index) {
   const char* prefix = className.starts_with("Bench_Left")    ? "L"
                        : className.starts_with("Bench_Right") ? "R"
                                                               : "S";
-  return std::string(kNameSpace) + ":" + className + ".Id=\"" + prefix + std::to_string(index) + "\"";
+  return std::string(kNameSpace) + ":" + className + ".Id=\"" + prefix + std::to_string(index) +
+         "\"";
 }
 
 std::string AssociationClassPath(const PairCase& c) {
@@ -209,7 +211,8 @@ std::unique_ptr<World> World::Open(const std::vector<PairCase>& pairCases,
   const std::string client(sc::kSfcbClientLibraryPath);
   world->client_ = dlopen(client.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (world->client_ != nullptr) {
-    world->compare_ = reinterpret_cast<ComparePathsFunction>(dlsym(world->client_, "objectpathCompare"));
+    world->compare_ =
+        reinterpret_cast<ComparePathsFunction>(dlsym(world->client_, "objectpathCompare"));
   }
   if (world->compare_ == nullptr) {
     *error = client + ": no objectpathCompare";
@@ -229,6 +232,5 @@ World::~World() {
 PluginConditionFunction World::Condition(Rule rule) const {
   return rule == Rule::kAccept ? accept_ : refuse_;
 }
-
 
 }  // namespace halvet::bench

@@ -49,7 +49,7 @@ struct Run {
   std::int64_t peakArrays = 0;
   std::int64_t peakEnumerations = 0;
   std::int64_t peakInstances = 0;
-  std::int64_t delivered = -1;  // -1: not counted in this run
+  std::int64_t delivered = -1;                       // -1: not counted in this run
   std::map<std::string, std::uint64_t> callsByName;  // filled when counted
 };
 
@@ -58,7 +58,8 @@ using Operation = std::function<CMPIStatus(testcimom::Request&, const CMPIObject
 // Runs `operation` once in a request of its own on the path `pathText`; only
 // the operation itself is timed. Counting what the result received copies it,
 // so it is done only when asked.
-Run Measure(World& world, const std::string& pathText, bool countDelivered, const Operation& operation) {
+Run Measure(World& world, const std::string& pathText, bool countDelivered,
+            const Operation& operation) {
   testcimom::ObjectManager& om = world.Manager();
   Run run;
   testcimom::Request request(om);
@@ -76,7 +77,8 @@ Run Measure(World& world, const std::string& pathText, bool countDelivered, cons
   run.peakArrays = static_cast<std::int64_t>(om.PeakObjectsAlive("CMPIArray")) - arraysBefore;
   run.peakEnumerations =
       static_cast<std::int64_t>(om.PeakObjectsAlive("CMPIEnumeration")) - enumerationsBefore;
-  run.peakInstances = static_cast<std::int64_t>(om.PeakObjectsAlive("CMPIInstance")) - instancesBefore;
+  run.peakInstances =
+      static_cast<std::int64_t>(om.PeakObjectsAlive("CMPIInstance")) - instancesBefore;
   if (countDelivered) {
     run.delivered = static_cast<std::int64_t>(request.Recorded().items.size());
     run.callsByName = om.CallCounts();
@@ -122,8 +124,9 @@ void PrintCallDifferences(const std::string& name, const Run& provider, const Ru
 // warms the heap, so that the side measured first does not pay alone for
 // memory the process has not touched yet (a single iteration of the large
 // cases would otherwise favour the second side).
-void RunCase(benchmark::State& state, const std::string& name, World& world, const std::string& pathText,
-             const Expected& expected, const Operation& provider, const Operation& baseline) {
+void RunCase(benchmark::State& state, const std::string& name, World& world,
+             const std::string& pathText, const Expected& expected, const Operation& provider,
+             const Operation& baseline) {
   Run p = Measure(world, pathText, true, provider);
   Run b = Measure(world, pathText, true, baseline);
   if (g_showCalls) PrintCallDifferences(name, p, b);
@@ -177,87 +180,101 @@ BaselineEnv EnvOf(World& world, testcimom::Request& request, Rule rule) {
 void RegisterEnumInstanceNames(World& world, const PairCase& c) {
   const std::string name = std::string("EnumInstanceNames/") + std::to_string(c.left) + "x" +
                            std::to_string(c.right) + "/" + RuleName(c.rule);
-  benchmark::RegisterBenchmark(name.c_str(), [&world, c, name](benchmark::State& state) {
-    const std::int64_t accepted = c.rule == Rule::kAccept ? std::int64_t{c.left} * c.right : 0;
-    Expected expected;
-    expected.delivered = accepted;
-    expected.offered = std::int64_t{c.left} * c.right;
-    expected.requiredCalls = RequiredEnumInstanceNamesCalls(c.left, c.right, accepted);
-    expected.requiredArrays = kRequiredEnumArrays;
-    const std::string assocClass = AssociationClass(c);
-    const std::string leftClass = LeftClass(c.left);
-    const std::string rightClass = RightClass(c.right);
-    CMPIInstanceMI* mi = world.Session().InstanceMI();
-    RunCase(
-        state, name, world, AssociationClassPath(c), expected,
-        [mi](testcimom::Request& r, const CMPIObjectPath* op) {
-          return mi->ft->enumerateInstanceNames(mi, r.Context(), r.Result(), op);
-        },
-        [&](testcimom::Request& r, const CMPIObjectPath* op) {
-          return BaselineEnumInstanceNames(EnvOf(world, r, c.rule), op, assocClass.c_str(),
-                                           leftClass.c_str(), rightClass.c_str(), kLeftRole,
-                                           kRightRole);
-        });
-  })->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [&world, c, name](benchmark::State& state) {
+        const std::int64_t accepted = c.rule == Rule::kAccept ? std::int64_t{c.left} * c.right : 0;
+        Expected expected;
+        expected.delivered = accepted;
+        expected.offered = std::int64_t{c.left} * c.right;
+        expected.requiredCalls = RequiredEnumInstanceNamesCalls(c.left, c.right, accepted);
+        expected.requiredArrays = kRequiredEnumArrays;
+        const std::string assocClass = AssociationClass(c);
+        const std::string leftClass = LeftClass(c.left);
+        const std::string rightClass = RightClass(c.right);
+        CMPIInstanceMI* mi = world.Session().InstanceMI();
+        RunCase(
+            state, name, world, AssociationClassPath(c), expected,
+            [mi](testcimom::Request& r, const CMPIObjectPath* op) {
+              return mi->ft->enumerateInstanceNames(mi, r.Context(), r.Result(), op);
+            },
+            [&](testcimom::Request& r, const CMPIObjectPath* op) {
+              return BaselineEnumInstanceNames(EnvOf(world, r, c.rule), op, assocClass.c_str(),
+                                               leftClass.c_str(), rightClass.c_str(), kLeftRole,
+                                               kRightRole);
+            });
+      })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
 }
 
 void RegisterAssociatorNames(World& world, const TraversalCase& c) {
-  const std::string name = std::string("AssociatorNames/") + std::to_string(c.farEnds) + "/" +
-                           RuleName(c.rule);
-  benchmark::RegisterBenchmark(name.c_str(), [&world, c, name](benchmark::State& state) {
-    const std::int64_t accepted = c.rule == Rule::kAccept ? c.farEnds : 0;
-    Expected expected;
-    expected.delivered = accepted;
-    expected.offered = c.farEnds;
-    expected.requiredCalls = RequiredAssociatorNamesCalls(c.farEnds, accepted);
-    expected.requiredArrays = kRequiredTraversalArrays;
-    const std::string sourceClass = SourceClass(c);
-    const std::string farClass = RightClass(c.farEnds);
-    CMPIAssociationMI* mi = world.Session().AssociationMI();
-    RunCase(
-        state, name, world, SourcePath(c), expected,
-        [mi](testcimom::Request& r, const CMPIObjectPath* op) {
-          return mi->ft->associatorNames(mi, r.Context(), r.Result(), op, nullptr, nullptr, nullptr,
-                                         nullptr);
-        },
-        [&](testcimom::Request& r, const CMPIObjectPath* op) {
-          return BaselineAssociatorNames(EnvOf(world, r, c.rule), op, sourceClass.c_str(),
-                                         farClass.c_str());
-        });
-  })->UseManualTime()->Unit(benchmark::kMicrosecond);
+  const std::string name =
+      std::string("AssociatorNames/") + std::to_string(c.farEnds) + "/" + RuleName(c.rule);
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [&world, c, name](benchmark::State& state) {
+        const std::int64_t accepted = c.rule == Rule::kAccept ? c.farEnds : 0;
+        Expected expected;
+        expected.delivered = accepted;
+        expected.offered = c.farEnds;
+        expected.requiredCalls = RequiredAssociatorNamesCalls(c.farEnds, accepted);
+        expected.requiredArrays = kRequiredTraversalArrays;
+        const std::string sourceClass = SourceClass(c);
+        const std::string farClass = RightClass(c.farEnds);
+        CMPIAssociationMI* mi = world.Session().AssociationMI();
+        RunCase(
+            state, name, world, SourcePath(c), expected,
+            [mi](testcimom::Request& r, const CMPIObjectPath* op) {
+              return mi->ft->associatorNames(mi, r.Context(), r.Result(), op, nullptr, nullptr,
+                                             nullptr, nullptr);
+            },
+            [&](testcimom::Request& r, const CMPIObjectPath* op) {
+              return BaselineAssociatorNames(EnvOf(world, r, c.rule), op, sourceClass.c_str(),
+                                             farClass.c_str());
+            });
+      })
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
 }
 
 void RegisterGetInstance(World& world, const PairCase& c) {
   const std::string name = std::string("GetInstance/") + RuleName(c.rule);
-  benchmark::RegisterBenchmark(name.c_str(), [&world, c, name](benchmark::State& state) {
-    const bool accepted = c.rule == Rule::kAccept;
-    Expected expected;
-    expected.rc = accepted ? CMPI_RC_OK : CMPI_RC_ERR_FAILED;
-    expected.delivered = accepted ? 1 : 0;
-    expected.requiredCalls = RequiredGetInstanceCalls(accepted);
-    expected.requiredArrays = kRequiredGetInstanceArrays;
-    const std::string assocClass = AssociationClass(c);
-    const std::string leftClass = LeftClass(c.left);
-    const std::string rightClass = RightClass(c.right);
-    CMPIInstanceMI* mi = world.Session().InstanceMI();
-    ComparePathsFunction compare = world.ComparePaths();
-    RunCase(
-        state, name, world, AssociationInstancePath(c), expected,
-        [mi](testcimom::Request& r, const CMPIObjectPath* op) {
-          return mi->ft->getInstance(mi, r.Context(), r.Result(), op, nullptr);
-        },
-        [&, compare](testcimom::Request& r, const CMPIObjectPath* op) {
-          return BaselineGetInstance(EnvOf(world, r, c.rule), op, assocClass.c_str(), leftClass.c_str(),
-                                     rightClass.c_str(), kLeftRole, kRightRole, compare);
-        });
-  })->UseManualTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [&world, c, name](benchmark::State& state) {
+        const bool accepted = c.rule == Rule::kAccept;
+        Expected expected;
+        expected.rc = accepted ? CMPI_RC_OK : CMPI_RC_ERR_FAILED;
+        expected.delivered = accepted ? 1 : 0;
+        expected.requiredCalls = RequiredGetInstanceCalls(accepted);
+        expected.requiredArrays = kRequiredGetInstanceArrays;
+        const std::string assocClass = AssociationClass(c);
+        const std::string leftClass = LeftClass(c.left);
+        const std::string rightClass = RightClass(c.right);
+        CMPIInstanceMI* mi = world.Session().InstanceMI();
+        ComparePathsFunction compare = world.ComparePaths();
+        RunCase(
+            state, name, world, AssociationInstancePath(c), expected,
+            [mi](testcimom::Request& r, const CMPIObjectPath* op) {
+              return mi->ft->getInstance(mi, r.Context(), r.Result(), op, nullptr);
+            },
+            [&, compare](testcimom::Request& r, const CMPIObjectPath* op) {
+              return BaselineGetInstance(EnvOf(world, r, c.rule), op, assocClass.c_str(),
+                                         leftClass.c_str(), rightClass.c_str(), kLeftRole,
+                                         kRightRole, compare);
+            });
+      })
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
 }
 
 // The definition query every operation starts with, alone: the fixed cost
 // per operation that the baselines leave out.
 void RegisterDefinitionQuery(const PairCase& c) {
   benchmark::RegisterBenchmark("DefinitionQuery", [c](benchmark::State& state) {
-    const std::string query = "SELECT * FROM association WHERE ClassName = '" + AssociationClass(c) + "'";
+    const std::string query =
+        "SELECT * FROM association WHERE ClassName = '" + AssociationClass(c) + "'";
     for (auto _ : state) {
       AssociationRow* rows = nullptr;
       int count = 0;
@@ -271,7 +288,6 @@ void RegisterDefinitionQuery(const PairCase& c) {
   })->Unit(benchmark::kMicrosecond);
 }
 
-
 }  // namespace
 }  // namespace halvet::bench
 
@@ -284,7 +300,8 @@ int main(int argc, char** argv) {
   std::vector<TraversalCase> traversalCases;
   const std::vector<std::pair<int, int>> sizes =
       smoke ? std::vector<std::pair<int, int>>{{2, 3}}
-            : std::vector<std::pair<int, int>>{{10, 10}, {100, 100}, {1000, 1000}, {10, 1000}, {1000, 10}};
+            : std::vector<std::pair<int, int>>{
+                  {10, 10}, {100, 100}, {1000, 1000}, {10, 1000}, {1000, 10}};
   for (const auto& [left, right] : sizes) {
     for (Rule rule : {Rule::kAccept, Rule::kRefuse}) pairCases.push_back({left, right, rule});
   }

@@ -18,8 +18,8 @@ constexpr std::int64_t HelperArrayCalls(std::int64_t n) { return 3 * n + 4; }
 // right class (R instances), A pairs accepted, two reference properties:
 //   front end          getClassName, returnDone                       2
 //   enumeration        getNameSpace, getEntry                         2
-//   per end class      addEntry, newObjectPath, release, addEntry     4 + H(n)  (left once, right once per left class)
-//   CreateInstances    getType x2, getSize x (L + 1), getElementAt x L 2L + 3
+//   per end class      addEntry, newObjectPath, release, addEntry     4 + H(n)  (left once, right
+//   once per left class) CreateInstances    getType x2, getSize x (L + 1), getElementAt x L 2L + 3
 //   per left instance  getObjectPath, getClassName, getNameSpace,
 //                      getSize x (R + 1)                              R + 4
 //   per offered pair   getElementAt, getObjectPath, getClassName,

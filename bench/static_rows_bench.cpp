@@ -57,13 +57,12 @@ std::string AssociationSql(int rows) {
   const std::string table = Table(rows);
   const std::string left = std::string("[\"") + kSourceClass + "\"]";
   const std::string right = std::string("[\"") + kFarClass + "\"]";
-  std::string sql = "INSERT INTO association VALUES (" + sc::SqlLiteral(assoc) +
-                    ", 'root/cimv2', " + sc::SqlLiteral(kSourceClass) + ", " +
-                    sc::SqlLiteral(kFarClass) +
-                    R"(, '["Antecedent", "Dependent"]', '["REF", "REF"]', )" +
-                    sc::SqlLiteral(left) + ", " + sc::SqlLiteral(right) + ", " +
-                    sc::SqlLiteral(left) + ", " + sc::SqlLiteral(right) + ", " +
-                    sc::SqlLiteral(table) + ");\n";
+  std::string sql =
+      "INSERT INTO association VALUES (" + sc::SqlLiteral(assoc) + ", 'root/cimv2', " +
+      sc::SqlLiteral(kSourceClass) + ", " + sc::SqlLiteral(kFarClass) +
+      R"(, '["Antecedent", "Dependent"]', '["REF", "REF"]', )" + sc::SqlLiteral(left) + ", " +
+      sc::SqlLiteral(right) + ", " + sc::SqlLiteral(left) + ", " + sc::SqlLiteral(right) + ", " +
+      sc::SqlLiteral(table) + ");\n";
   sql += "INSERT INTO static_sources VALUES (" + sc::SqlLiteral(table) + ", " +
          sc::SqlLiteral(assoc) + ");\n";
   sql += "CREATE TABLE " + table + " (Antecedent TEXT, Dependent TEXT);\nBEGIN;\n";
@@ -84,8 +83,8 @@ std::string RepositoryJson(const std::vector<int>& sizes) {
   std::string classes = std::string(R"({"name": ")") + kSourceClass + R"(", "keys": ["Id"]},)" +
                         R"({"name": ")" + kFarClass + R"(", "keys": ["Id"]})";
   for (int rows : sizes) {
-    classes += R"(, {"name": ")" + AssociationClass(rows) +
-               R"(", "keys": ["Antecedent", "Dependent"]})";
+    classes +=
+        R"(, {"name": ")" + AssociationClass(rows) + R"(", "keys": ["Antecedent", "Dependent"]})";
   }
   return R"({"classes": [)" + classes + R"(], "instances": [{"class": ")" + kSourceClass +
          R"(", "properties": {"Id": "S0"}}]})";
@@ -151,39 +150,43 @@ Run CallEngine(World& world, int rows) {
 
 void RegisterAssociatorNames(World& world, int rows) {
   const std::string name = "EngineAssociatorNames/static/" + std::to_string(rows);
-  benchmark::RegisterBenchmark(name.c_str(), [&world, rows](benchmark::State& state) {
-    long opens = -1;
-    double seconds = 0;
-    for (auto _ : state) {
-      Run run = CallEngine(world, rows);
-      const host::EngineOutcome& o = run.outcome;
-      if (!o.setupError.empty() || o.rc != 0 ||
-          o.result.items.size() != static_cast<std::size_t>(rows)) {
-        g_checksFailed = true;
-        const std::string what = "engine answered " + std::to_string(o.rc) + " with " +
-                                 std::to_string(o.result.items.size()) + " far ends for " +
-                                 std::to_string(rows) + " rows " + o.setupError;
-        state.SkipWithError(what.c_str());
-        break;
-      }
-      state.SetIterationTime(run.seconds);
-      seconds += run.seconds;
-      opens = run.opens;
-    }
-    if (state.error_occurred()) return;
-    state.counters["rows"] = rows;
-    state.counters["ns_per_row"] =
-        seconds * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(rows);
-    state.counters["db_opens"] = static_cast<double>(opens);
-  })->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [&world, rows](benchmark::State& state) {
+        long opens = -1;
+        double seconds = 0;
+        for (auto _ : state) {
+          Run run = CallEngine(world, rows);
+          const host::EngineOutcome& o = run.outcome;
+          if (!o.setupError.empty() || o.rc != 0 ||
+              o.result.items.size() != static_cast<std::size_t>(rows)) {
+            g_checksFailed = true;
+            const std::string what = "engine answered " + std::to_string(o.rc) + " with " +
+                                     std::to_string(o.result.items.size()) + " far ends for " +
+                                     std::to_string(rows) + " rows " + o.setupError;
+            state.SkipWithError(what.c_str());
+            break;
+          }
+          state.SetIterationTime(run.seconds);
+          seconds += run.seconds;
+          opens = run.opens;
+        }
+        if (state.error_occurred()) return;
+        state.counters["rows"] = rows;
+        state.counters["ns_per_row"] =
+            seconds * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(rows);
+        state.counters["db_opens"] = static_cast<double>(opens);
+      })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
 }
-
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool smoke = halvet::bench::TakeFlag(&argc, argv, "--smoke");
-  const std::vector<int> sizes = smoke ? std::vector<int>{3, 6, 12} : std::vector<int>{1000, 4000, 16000};
+  const std::vector<int> sizes =
+      smoke ? std::vector<int>{3, 6, 12} : std::vector<int>{1000, 4000, 16000};
   // The namespace must be entered before any thread starts.
   std::string error;
   std::unique_ptr<World> world = OpenWorld(sizes, &error);

@@ -49,8 +49,8 @@ CMPIArray* AskSfcbClassProvider(const CMPIBroker* broker, const CMPIContext* con
   if (status.rc != CMPI_RC_OK || !path) return nullptr;
 
   status = {CMPI_RC_OK, nullptr};
-  broker->bft->invokeMethod(broker, context, path.get(), kChildrenMethod, input.get(),
-                            output.get(), &status);
+  broker->bft->invokeMethod(broker, context, path.get(), kChildrenMethod, input.get(), output.get(),
+                            &status);
   if (status.rc != CMPI_RC_OK) return nullptr;
 
   status = {CMPI_RC_OK, nullptr};
@@ -63,8 +63,8 @@ CMPIArray* AskSfcbClassProvider(const CMPIBroker* broker, const CMPIContext* con
   return CopyStringArray(broker, children.value.array);
 }
 
-CMPIArray* ChildClasses(const CMPIBroker* broker, const CMPIContext* context,
-                        const char* className, const char* nameSpace) {
+CMPIArray* ChildClasses(const CMPIBroker* broker, const CMPIContext* context, const char* className,
+                        const char* nameSpace) {
   switch (BoundKind()) {
     case CIMOM_ZOR:
       return AskZor(kZorChildClasses, broker, context, className, nameSpace);

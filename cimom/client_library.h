@@ -18,9 +18,7 @@ namespace halvet::cimom {
 // as a request on any thread reads them. A detection stores the handle
 // before the kind, each with a release store and only when it changes, so a
 // reader that reads the kind first finds the handle bound with it.
-inline int BoundKind() {
-  return std::atomic_ref<int>(g_interface).load(std::memory_order_acquire);
-}
+inline int BoundKind() { return std::atomic_ref<int>(g_interface).load(std::memory_order_acquire); }
 inline void* BoundLibrary() {
   return std::atomic_ref<void*>(g_handle).load(std::memory_order_acquire);
 }
@@ -43,8 +41,7 @@ using ObjectPathCompareFunction = int (*)(const CMPIObjectPath*, const CMPIObjec
 using ZorNewStringFunction = CMPIString* (*)(const char*, CMPIStatus*);
 using ZorStringToPathFunction = CMPIObjectPath* (*)(const CMPIString*, CMPIStatus*);
 inline constexpr const char kZorChildClasses[] = "zor_get_child_classes";
-inline constexpr const char kZorRegisteredClasses[] =
-    "zor_get_all_registered_classes_in_hierarchy";
+inline constexpr const char kZorRegisteredClasses[] = "zor_get_all_registered_classes_in_hierarchy";
 inline constexpr const char kZorCompare[] = "zor_compare_objpath";
 inline constexpr const char kZorNewString[] = "zor_newstring";
 inline constexpr const char kZorStringToPath[] = "zor_string_to_objpath";

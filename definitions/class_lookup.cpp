@@ -40,7 +40,8 @@ int CopyProperties(AssocRequest* request, int index) {
     request->errorMessage = kTooManyProperties;
     return -1;
   }
-  const int count = entry.Properties != nullptr && entry.PropertyCount > 0 ? entry.PropertyCount : 0;
+  const int count =
+      entry.Properties != nullptr && entry.PropertyCount > 0 ? entry.PropertyCount : 0;
   if (count > 0) {
     std::memcpy(request->properties, entry.Properties,
                 static_cast<std::size_t>(count) * sizeof(PropertySlot));

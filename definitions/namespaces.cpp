@@ -13,10 +13,10 @@ constexpr const char kInterop[] = "root/interop";
 constexpr const char kCimv2[] = "root/cimv2";
 
 constexpr std::array<std::string_view, 9> kInteropClasses = {
-    "CIM_ListenerDestinationSMTP",       "CIM_ListenerDestinationSNMP",
-    "CIM_ListenerDestinationCIMXML",     "CIM_IndicationServiceSettingData",
-    "CIM_IndicationService",             "CIM_IndicationServiceCapabilities",
-    "CIM_IndicationFilter",              "CIM_RegisteredProfile",
+    "CIM_ListenerDestinationSMTP",   "CIM_ListenerDestinationSNMP",
+    "CIM_ListenerDestinationCIMXML", "CIM_IndicationServiceSettingData",
+    "CIM_IndicationService",         "CIM_IndicationServiceCapabilities",
+    "CIM_IndicationFilter",          "CIM_RegisteredProfile",
     "CIM_ReferencedProfile",
 };
 

@@ -67,10 +67,9 @@ int Drive(AssocRequest* request, const char* resultClass) {
   if (entry == nullptr) return Fail(request, CMPI_RC_ERR_INVALID_CLASS, kNoAssociation);
 
   const CMPIObjectPath* source = request->objectPath;
-  const char* sourceClass =
-      source != nullptr && source->hdl != nullptr
-          ? halvet::instances::ClassNameOf(source, request->status)
-          : nullptr;
+  const char* sourceClass = source != nullptr && source->hdl != nullptr
+                                ? halvet::instances::ClassNameOf(source, request->status)
+                                : nullptr;
   if (sourceClass == nullptr || sourceClass[0] == '\0') {
     return Fail(request, CMPI_RC_ERR_INVALID_CLASS, kNoSourceClass);
   }

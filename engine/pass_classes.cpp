@@ -88,7 +88,8 @@ int InstancePathClasses(AssocRequest* request, const Outputs& out) {
 
   for (int i = 0; i < entry->DynamicLeftCount; ++i) {
     ClassListGuard leftTexts;
-    if (leftTexts.Split(halvet::ListEntry(entry->DynamicLeftClassList, entry->DynamicLeftCount, i)) != 0 ||
+    if (leftTexts.Split(
+            halvet::ListEntry(entry->DynamicLeftClassList, entry->DynamicLeftCount, i)) != 0 ||
         leftTexts.list == nullptr) {
       return kFailure;
     }
@@ -97,7 +98,8 @@ int InstancePathClasses(AssocRequest* request, const Outputs& out) {
 
     // Only the partner of the first matching left text is considered.
     ClassListGuard rightTexts;
-    if (rightTexts.Split(halvet::ListEntry(entry->DynamicRightClassList, entry->DynamicRightCount, i)) != 0 ||
+    if (rightTexts.Split(
+            halvet::ListEntry(entry->DynamicRightClassList, entry->DynamicRightCount, i)) != 0 ||
         rightTexts.list == nullptr) {
       return kFailure;
     }

@@ -136,7 +136,8 @@ int FromLeftReference(AssocRequest* request, const char* resultClass) {
   int match = -1;
   for (int i = 0; i < entry->DynamicLeftCount && match < 0; ++i) {
     ClassListGuard left;
-    if (!Parse(request, left, halvet::ListEntry(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
+    if (!Parse(request, left,
+               halvet::ListEntry(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
       return kFailure;
     }
     if (Holds(left, request->sourceClass)) match = i;
@@ -145,7 +146,8 @@ int FromLeftReference(AssocRequest* request, const char* resultClass) {
 
   request->leftMatched = 1;
   ClassListGuard far;
-  if (!Parse(request, far, halvet::ListEntry(entry->DynamicRightClassList, entry->DynamicRightCount, match))) {
+  if (!Parse(request, far,
+             halvet::ListEntry(entry->DynamicRightClassList, entry->DynamicRightCount, match))) {
     return kFailure;
   }
   if (resultClass != nullptr) {
@@ -173,13 +175,15 @@ int FromRightReference(AssocRequest* request, const char* resultClass) {
   NameList working;
   for (int i = 0; i < entry->DynamicRightCount; ++i) {
     ClassListGuard right;
-    if (!Parse(request, right, halvet::ListEntry(entry->DynamicRightClassList, entry->DynamicRightCount, i))) {
+    if (!Parse(request, right,
+               halvet::ListEntry(entry->DynamicRightClassList, entry->DynamicRightCount, i))) {
       return kFailure;
     }
     if (!Holds(right, request->sourceClass)) continue;
     request->rightMatched = 1;
     ClassListGuard partner;
-    if (!Parse(request, partner, halvet::ListEntry(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
+    if (!Parse(request, partner,
+               halvet::ListEntry(entry->DynamicLeftClassList, entry->DynamicLeftCount, i))) {
       return kFailure;
     }
     if (!AppendUpToFirstEmpty(working, partner)) return OutOfMemory(request);

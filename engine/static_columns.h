@@ -24,8 +24,7 @@ class StaticColumns {
   // `tableName`. Empty when `tableName` is NULL or not the ClassName of the
   // entry at request->recordIndex (the rows of another class are never
   // read), or when the helper cannot list them.
-  static StaticColumns List(const char* source, const AssocRequest* request,
-                            const char* tableName);
+  static StaticColumns List(const char* source, const AssocRequest* request, const char* tableName);
 
   explicit operator bool() const { return first_ != nullptr; }
   PH_ColumnName* first() const { return first_; }

@@ -56,8 +56,8 @@ class RowReferences {
 int HandleRow(AssocRequest* request, const AssociationEntry& entry, const StaticColumns& columns,
               int row, const char* tableName) {
   RowReferences references(request);
-  if (halvet::engine::ReadStaticRow(entry.StaticInstanceSource, request, columns, row,
-                                    tableName) == kFailure) {
+  if (halvet::engine::ReadStaticRow(entry.StaticInstanceSource, request, columns, row, tableName) ==
+      kFailure) {
     return kFailure;
   }
   CMPIObjectPath* left = ReferenceInSlot(request, 0);

@@ -59,8 +59,8 @@ class Database {
                                       &statement, &tail);
     sqlite3_set_authorizer(db_, nullptr, nullptr);
     const bool ok = rc == SQLITE_OK && statement != nullptr && sqlite3_stmt_readonly(statement) &&
-                    tail != nullptr && std::string_view(tail).find_first_not_of(" \t\n\r") ==
-                                           std::string_view::npos;
+                    tail != nullptr &&
+                    std::string_view(tail).find_first_not_of(" \t\n\r") == std::string_view::npos;
     sqlite3_finalize(statement);
     return ok;
   }
@@ -209,7 +209,8 @@ void CheckContainsPattern(const Cut& cut, std::size_t index, const std::string& 
   FUZZ_CHECK(ReadLiteral(cut, index, pattern));
   FUZZ_CHECK(ReadLiteral(cut, index + 1, escape) && escape.size() == 1);
   std::string literal;
-  bool wildcardsOnlyAtTheEnds = pattern.size() >= 2 && pattern.front() == '%' && pattern.back() == '%';
+  bool wildcardsOnlyAtTheEnds =
+      pattern.size() >= 2 && pattern.front() == '%' && pattern.back() == '%';
   for (std::size_t i = 1; wildcardsOnlyAtTheEnds && i + 1 < pattern.size(); ++i) {
     char c = pattern[i];
     if (c == escape[0]) {
@@ -231,9 +232,9 @@ void CheckCandidateQuery(const std::string& source, const std::string* filter) {
   testcimom::Request request(Manager());
   char query[halvet::traversal::kQuerySize];
   std::memset(query, 'x', sizeof query);
-  const bool built = halvet::traversal::WriteCandidateQuery(
-      Manager().Broker(), request.Context(), source.c_str(),
-      filter != nullptr ? filter->c_str() : nullptr, query);
+  const bool built =
+      halvet::traversal::WriteCandidateQuery(Manager().Broker(), request.Context(), source.c_str(),
+                                             filter != nullptr ? filter->c_str() : nullptr, query);
 
   // What the query is made of, a LIKE operand written "? ESCAPE ?".
   std::string skeleton =

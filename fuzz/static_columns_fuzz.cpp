@@ -39,9 +39,9 @@ std::vector<std::string> g_columns;
 
 // The slot types a column can meet: every type the conversion knows, and
 // some it leaves as zero.
-constexpr CMPIType kTypes[] = {CMPI_ref,    CMPI_uint16, CMPI_uint64, CMPI_string,
+constexpr CMPIType kTypes[] = {CMPI_ref,      CMPI_uint16,  CMPI_uint64,  CMPI_string,
                                CMPI_dateTime, CMPI_uint16A, CMPI_boolean, CMPI_uint32,
-                               CMPI_stringA, CMPI_null,   CMPI_sint32};
+                               CMPI_stringA,  CMPI_null,    CMPI_sint32};
 constexpr std::size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
 struct World {
@@ -203,7 +203,8 @@ void CheckRow(World& world, std::size_t firstType) {
   request.propertyCount = 0x5A5A;
   for (int k = 0; k < HALVET_PROPERTY_SLOTS; ++k) {
     PropertySlot& slot = request.properties[k];
-    slot.data.type = k < 2 ? CMPI_ref : kTypes[(firstType + static_cast<std::size_t>(k)) % kTypeCount];
+    slot.data.type =
+        k < 2 ? CMPI_ref : kTypes[(firstType + static_cast<std::size_t>(k)) % kTypeCount];
     FillUntouched(slot.data.value);
   }
   FUZZ_CHECK(GetLeftRight(kTable, &request, 1, kTable) == 0);

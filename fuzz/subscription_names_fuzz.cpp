@@ -51,7 +51,8 @@ void CheckEventFilterNumber(const std::string& name) {
   unsigned char number = 0xEE;
   const bool ok = subs::ReadEventFilterNumber(name, number);
   const std::size_t colon = name.find(':');
-  const bool dashAfterType = colon != std::string::npos && name.find('-', colon) != std::string::npos;
+  const bool dashAfterType =
+      colon != std::string::npos && name.find('-', colon) != std::string::npos;
   FUZZ_CHECK(ok == dashAfterType);
   if (!ok || HasLongDigitRun(name)) return;
   int expected = 0;
@@ -104,9 +105,8 @@ testcimom::ObjectManager& Manager() {
   return *om;
 }
 
-constexpr const char* kHandlerClasses[] = {"CIM_ListenerDestinationSNMP",
-                                           "CIM_ListenerDestinationSMTP",
-                                           "CIM_ListenerDestinationCIMXML"};
+constexpr const char* kHandlerClasses[] = {
+    "CIM_ListenerDestinationSNMP", "CIM_ListenerDestinationSMTP", "CIM_ListenerDestinationCIMXML"};
 
 // The two Names as keys of a subscription's references: what modify and
 // delete read back must be the Names given, and an empty Name is refused.

@@ -10,8 +10,8 @@
 namespace halvet::instances {
 
 Owned<CMPIArray> EnumerateClassInstances(AssocRequest* request, const char* className) {
-  Owned<CMPIObjectPath> classPath(CMNewObjectPath(
-      request->broker, CPL_GetNameSpace(className), className, request->status));
+  Owned<CMPIObjectPath> classPath(
+      CMNewObjectPath(request->broker, CPL_GetNameSpace(className), className, request->status));
   if (!classPath.Usable()) return {};
   return Owned<CMPIArray>(
       PH_GetInstArray(classPath.get(), request->broker, request->context, request->propertyList));

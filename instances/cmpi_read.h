@@ -52,7 +52,9 @@ inline const CMPIObjectPath* ReferenceKey(const CMPIObjectPath* path, const char
 }
 
 // True when the status exists and carries a non-zero rc.
-inline bool Failed(const CMPIStatus* status) { return status != nullptr && status->rc != CMPI_RC_OK; }
+inline bool Failed(const CMPIStatus* status) {
+  return status != nullptr && status->rc != CMPI_RC_OK;
+}
 
 }  // namespace halvet::instances
 

@@ -16,8 +16,9 @@ bool WriteDefinitionQuery(const char* className, char (&query)[kQuerySize]) noex
     // Class names are case-blind, as everywhere else in the definition rows
     // (and as the association operations' LIKE is): a row spelled in another
     // letter case defines the same class.
-    const std::string text = "SELECT * FROM association WHERE ClassName = " +
-                             QuoteSqlLiteral(className) + " COLLATE NOCASE";
+    const std::string text =
+        "SELECT * FROM association WHERE ClassName = " + QuoteSqlLiteral(className) +
+        " COLLATE NOCASE";
     if (text.size() >= kQuerySize) return false;
     std::memcpy(query, text.c_str(), text.size() + 1);
     return true;

@@ -70,9 +70,9 @@ int PairRule(AssocRequest* request, const ClassListGuard& left, const ClassListG
 
 int EnumerateFirstRow(AssocRequest* request) {
   if (request == nullptr) return kFailure;
-  const char* nameSpace = CharsOf(
-      request->objectPath != nullptr ? CMGetNameSpace(request->objectPath, request->status)
-                                     : nullptr);
+  const char* nameSpace =
+      CharsOf(request->objectPath != nullptr ? CMGetNameSpace(request->objectPath, request->status)
+                                             : nullptr);
   if (nameSpace == nullptr || nameSpace[0] == '\0') return kFailure;
 
   const AssociationRow* row = request->records;

@@ -29,8 +29,7 @@ constexpr int kFailure = -1;
 
 // True when some pairing rule of `row` lists the two key classes, in either
 // order. Listing is a case-sensitive substring test on the rule's text.
-bool SomeRuleFits(const AssociationRow& row, const char* leftKeyClass,
-                  const char* rightKeyClass) {
+bool SomeRuleFits(const AssociationRow& row, const char* leftKeyClass, const char* rightKeyClass) {
   for (int k = 0; k < row.DynamicLeftCount; ++k) {
     const char* leftText = ListEntry(row.DynamicLeftClassList, row.DynamicLeftCount, k);
     const char* rightText = ListEntry(row.DynamicRightClassList, row.DynamicRightCount, k);
@@ -81,14 +80,14 @@ int ResolveGetInstance(AssocRequest* request) {
   Owned<CMPIInstance> leftInstance(
       CBGetInstance(request->broker, request->context, leftClone.get(), nullptr, request->status));
   if (!leftInstance) return kFailure;
-  Owned<CMPIInstance> rightInstance(CBGetInstance(request->broker, request->context,
-                                                  rightClone.get(), nullptr, request->status));
+  Owned<CMPIInstance> rightInstance(
+      CBGetInstance(request->broker, request->context, rightClone.get(), nullptr, request->status));
   if (!rightInstance) return kFailure;
 
   const PluginEntry* plugin = halvet::SelectGetInstancePlugin(row.ClassName, request->broker);
   if (plugin == nullptr || plugin->condition == nullptr) return NotFound(request);
-  if (plugin->condition(halvet::definitions::PublishedTable(), request, leftKeyClass,
-                        rightKeyClass, leftInstance.get(), rightInstance.get()) != 0) {
+  if (plugin->condition(halvet::definitions::PublishedTable(), request, leftKeyClass, rightKeyClass,
+                        leftInstance.get(), rightInstance.get()) != 0) {
     return NotFound(request);
   }
   // Whether the fetched instances really are the keys' is decided there. An

@@ -63,7 +63,8 @@ class InstanceCall {
       return false;
     }
     if (rowCount_ <= 0 || request_.records == nullptr) return false;
-    if (const char* refusal = halvet::instances::CopyPropertySlots(request_.records[0], &request_)) {
+    if (const char* refusal =
+            halvet::instances::CopyPropertySlots(request_.records[0], &request_)) {
       return Refuse(refusal);
     }
     return true;
@@ -161,8 +162,9 @@ CMPIStatus Halvet_AssociationProviderEnumInstanceNames(CMPIInstanceMI* /*mi*/,
                                                        const CMPIContext* ctx,
                                                        const CMPIResult* rslt,
                                                        const CMPIObjectPath* op) noexcept {
-  return halvet::StatusAtCBoundary(
-      halvet::frame::CurrentBroker(), [&] { return Enumerate(ctx, rslt, op, nullptr, ASSOC_OP_ENUM_INSTANCE_NAMES); });
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
+    return Enumerate(ctx, rslt, op, nullptr, ASSOC_OP_ENUM_INSTANCE_NAMES);
+  });
 }
 
 // Delivers every instance of the requested association class that the class's
@@ -171,8 +173,9 @@ CMPIStatus Halvet_AssociationProviderEnumInstanceNames(CMPIInstanceMI* /*mi*/,
 CMPIStatus Halvet_AssociationProviderEnumInstances(CMPIInstanceMI* /*mi*/, const CMPIContext* ctx,
                                                    const CMPIResult* rslt, const CMPIObjectPath* op,
                                                    const char** properties) noexcept {
-  return halvet::StatusAtCBoundary(
-      halvet::frame::CurrentBroker(), [&] { return Enumerate(ctx, rslt, op, properties, ASSOC_OP_ENUM_INSTANCES); });
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
+    return Enumerate(ctx, rslt, op, properties, ASSOC_OP_ENUM_INSTANCES);
+  });
 }
 
 // Delivers the association instance the requested path names, when its two
@@ -182,7 +185,8 @@ CMPIStatus Halvet_AssociationProviderEnumInstances(CMPIInstanceMI* /*mi*/, const
 CMPIStatus Halvet_AssociationProviderGetInstance(CMPIInstanceMI* /*mi*/, const CMPIContext* ctx,
                                                  const CMPIResult* rslt, const CMPIObjectPath* op,
                                                  const char** properties) noexcept {
-  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] { return GetInstance(ctx, rslt, op, properties); });
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(),
+                                   [&] { return GetInstance(ctx, rslt, op, properties); });
 }
 
 }  // extern "C"

@@ -36,8 +36,7 @@ CMPIStatus Create(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* 
 CMPIStatus Modify(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
                   const CMPIObjectPath* op, const CMPIInstance* inst, const char** properties) {
   const CMPIBroker* broker = CurrentBroker();
-  CMPIStatus status =
-      PH_OEM_SetInstance_Association(mi, ctx, rslt, op, inst, properties, broker);
+  CMPIStatus status = PH_OEM_SetInstance_Association(mi, ctx, rslt, op, inst, properties, broker);
   if (!Declined(status)) return status;
   return SetInstance_Association(mi, ctx, rslt, op, inst, properties, broker);
 }
@@ -81,8 +80,9 @@ extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderCreateInstance(
 extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderModifyInstance(
     CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
     const CMPIInstance* inst, const char** properties) noexcept {
-  return halvet::StatusAtCBoundary(
-      halvet::frame::CurrentBroker(), [&] { return halvet::frame::Modify(mi, ctx, rslt, op, inst, properties); });
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
+    return halvet::frame::Modify(mi, ctx, rslt, op, inst, properties);
+  });
 }
 
 extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderDeleteInstance(
@@ -95,8 +95,9 @@ extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderDeleteInstance(
 extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderExecQuery(
     CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
     const char* query, const char* lang) noexcept {
-  return halvet::StatusAtCBoundary(
-      halvet::frame::CurrentBroker(), [&] { return halvet::frame::Query(mi, ctx, rslt, op, query, lang); });
+  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
+    return halvet::frame::Query(mi, ctx, rslt, op, query, lang);
+  });
 }
 
 extern "C" HALVET_EXPORT CMPIStatus ExecQuery_Association(

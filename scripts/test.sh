@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the default build, the ASan+UBSan
+# Checks the layout of the sources, then builds everything and runs every
+# test: the default build, the ASan+UBSan
 # build, the Release builds with GCC and with clang (the latter with the fuzz
 # targets as libFuzzer programs), the end-to-end suites of the default build
 # under valgrind, the concurrency suite under ThreadSanitizer, and each fuzz
@@ -7,6 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
+echo "== format check"
+scripts/format.sh --check
 
 jobs=$(nproc)
 for preset in default asan release-gcc release-clang; do

@@ -127,7 +127,8 @@ bool Walk::GoUp() {
   if (folders_.size() <= 1) return true;
   UniqueFd parent(::openat(folder_.get(), "..", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat status {};
-  if (!parent || ::fstat(parent.get(), &status) != 0) return Refuse(Here() + "/..: " + ErrorText(errno));
+  if (!parent || ::fstat(parent.get(), &status) != 0)
+    return Refuse(Here() + "/..: " + ErrorText(errno));
   const Folder& expected = folders_[folders_.size() - 2];
   // The folder was moved since the walk came through: its ".." is not the
   // folder that was checked.
@@ -153,8 +154,10 @@ bool Walk::FolderMayHoldEntries() {
 bool Walk::EntryAllowed(std::string_view name, const struct stat& entry) {
   const bool othersMayWrite = (folderStatus_.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   if (!othersMayWrite || TrustedOwner(entry.st_uid)) return true;
-  const char* what = S_ISLNK(entry.st_mode) ? " is a symbolic link owned by uid " : " is owned by uid ";
-  return Refuse(Inside(name) + what + std::to_string(entry.st_uid) + " in a folder others can write");
+  const char* what =
+      S_ISLNK(entry.st_mode) ? " is a symbolic link owned by uid " : " is owned by uid ";
+  return Refuse(Inside(name) + what + std::to_string(entry.st_uid) +
+                " in a folder others can write");
 }
 
 bool Walk::FollowLink(std::string_view name, const UniqueFd& link) {

@@ -69,8 +69,8 @@ CMPIStatus Failure(const char* message) {
 // rows are released when the call ends, on every path.
 class AssociationCall {
  public:
-  AssociationCall(const CMPIContext* context, const CMPIResult* result,
-                  const CMPIObjectPath* path, const Arguments& arguments)
+  AssociationCall(const CMPIContext* context, const CMPIResult* result, const CMPIObjectPath* path,
+                  const Arguments& arguments)
       : arguments_(arguments) {
     request_.broker = halvet::frame::CurrentBroker();
     request_.context = context;

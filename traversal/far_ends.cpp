@@ -105,10 +105,8 @@ int ServeFarEnds(AssocRequest* request, CMPIObjectPath* scratchPath, const char*
     }
     // A far class is served once per report of it as registered: a name
     // reported in both namespaces is served twice.
-    ServePerRegisteredName(request, scratchPath, farClass, sourceInstance,
-                           registeredCimv2.get());
-    ServePerRegisteredName(request, scratchPath, farClass, sourceInstance,
-                           registeredInterop.get());
+    ServePerRegisteredName(request, scratchPath, farClass, sourceInstance, registeredCimv2.get());
+    ServePerRegisteredName(request, scratchPath, farClass, sourceInstance, registeredInterop.get());
   }
   return 0;
 }

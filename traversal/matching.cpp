@@ -23,11 +23,11 @@
 namespace {
 
 using halvet::Contains;
-using halvet::Owned;
-using halvet::instances::NameSpaceOf;
-using halvet::instances::Failed;
-using halvet::traversal::FirstRightOccurrence;
 using halvet::ListEntry;
+using halvet::Owned;
+using halvet::instances::Failed;
+using halvet::instances::NameSpaceOf;
+using halvet::traversal::FirstRightOccurrence;
 using halvet::traversal::PassesSourceLeftTest;
 using halvet::traversal::PassesSourceRightTest;
 using halvet::traversal::RightOccurrence;
@@ -180,9 +180,8 @@ int MatchSource(AssocRequest* request, const char* resultClassFilter, int rowCou
   if (request == nullptr || request->broker == nullptr || request->objectPath == nullptr) {
     return kStop;
   }
-  Owned<CMPIInstance> source(CBGetInstance(request->broker, request->context,
-                                           request->objectPath, request->propertyList,
-                                           request->status));
+  Owned<CMPIInstance> source(CBGetInstance(request->broker, request->context, request->objectPath,
+                                           request->propertyList, request->status));
   if (!source.Usable()) {
     request->errorCode = CMPI_RC_ERR_FAILED;
     request->errorMessage = kInstanceMissing;

@@ -16,8 +16,8 @@ HALVET_EXTERN_C_BEGIN
 typedef struct AssociationRow {
   char NameSpace[HALVET_NAME_SIZE];
   void* Reserved1;
-  char** PropertyNames;       /* PropertyCount property names */
-  char** PropertyTypes;       /* PropertyCount CIM type names ("REF", ...) */
+  char** PropertyNames; /* PropertyCount property names */
+  char** PropertyTypes; /* PropertyCount CIM type names ("REF", ...) */
   void* Reserved2;
   int Reserved3;
   int PropertyCount;

@@ -26,11 +26,11 @@ typedef int (*PluginConditionFunction)(AssociationEntry* table, AssocRequest* re
 /* One loaded plugin. load_plugins delivers records of the same layout, of
    which only the four texts are read. */
 typedef struct PluginEntry {
-  void* handle;                     /* opened library, NULL when not opened */
-  char className[HALVET_NAME_SIZE]; /* association class served */
-  char kind[HALVET_NAME_SIZE];      /* "Dynamic" for enumerated pairs */
-  char symbol[HALVET_NAME_SIZE];    /* condition function; empty when not opened */
-  char library[HALVET_NAME_SIZE];   /* path of the plugin library */
+  void* handle;                      /* opened library, NULL when not opened */
+  char className[HALVET_NAME_SIZE];  /* association class served */
+  char kind[HALVET_NAME_SIZE];       /* "Dynamic" for enumerated pairs */
+  char symbol[HALVET_NAME_SIZE];     /* condition function; empty when not opened */
+  char library[HALVET_NAME_SIZE];    /* path of the plugin library */
   PluginConditionFunction condition; /* NULL when not found */
 } PluginEntry;
 

@@ -238,31 +238,31 @@ typedef void* CMPI_COND_TYPE;
    ------------------------------------------------------------------------ */
 
 typedef enum _CMPIrc {
-    CMPI_RC_OK = 0,
-    CMPI_RC_ERR_FAILED = 1,
-    CMPI_RC_ERR_ACCESS_DENIED = 2,
-    CMPI_RC_ERR_INVALID_NAMESPACE = 3,
-    CMPI_RC_ERR_INVALID_PARAMETER = 4,
-    CMPI_RC_ERR_INVALID_CLASS = 5,
-    CMPI_RC_ERR_NOT_FOUND = 6,
-    CMPI_RC_ERR_NOT_SUPPORTED = 7,
-    CMPI_RC_ERR_CLASS_HAS_CHILDREN = 8,
-    CMPI_RC_ERR_CLASS_HAS_INSTANCES = 9,
-    CMPI_RC_ERR_INVALID_SUPERCLASS = 10,
-    CMPI_RC_ERR_ALREADY_EXISTS = 11,
-    CMPI_RC_ERR_NO_SUCH_PROPERTY = 12,
-    CMPI_RC_ERR_TYPE_MISMATCH = 13,
-    CMPI_RC_ERR_QUERY_LANGUAGE_NOT_SUPPORTED = 14,
-    CMPI_RC_ERR_INVALID_QUERY = 15,
-    CMPI_RC_ERR_METHOD_NOT_AVAILABLE = 16,
-    CMPI_RC_ERR_METHOD_NOT_FOUND = 17,
-    /* Answers of a cleanup call that keep the provider loaded. */
-    CMPI_RC_DO_NOT_UNLOAD = 50,
-    CMPI_RC_NEVER_UNLOAD = 51,
-    CMPI_RC_ERR_INVALID_HANDLE = 60,
-    CMPI_RC_ERR_INVALID_DATA_TYPE = 61,
-    CMPI_RC_ERROR_SYSTEM = 100,
-    CMPI_RC_ERROR = 200
+  CMPI_RC_OK = 0,
+  CMPI_RC_ERR_FAILED = 1,
+  CMPI_RC_ERR_ACCESS_DENIED = 2,
+  CMPI_RC_ERR_INVALID_NAMESPACE = 3,
+  CMPI_RC_ERR_INVALID_PARAMETER = 4,
+  CMPI_RC_ERR_INVALID_CLASS = 5,
+  CMPI_RC_ERR_NOT_FOUND = 6,
+  CMPI_RC_ERR_NOT_SUPPORTED = 7,
+  CMPI_RC_ERR_CLASS_HAS_CHILDREN = 8,
+  CMPI_RC_ERR_CLASS_HAS_INSTANCES = 9,
+  CMPI_RC_ERR_INVALID_SUPERCLASS = 10,
+  CMPI_RC_ERR_ALREADY_EXISTS = 11,
+  CMPI_RC_ERR_NO_SUCH_PROPERTY = 12,
+  CMPI_RC_ERR_TYPE_MISMATCH = 13,
+  CMPI_RC_ERR_QUERY_LANGUAGE_NOT_SUPPORTED = 14,
+  CMPI_RC_ERR_INVALID_QUERY = 15,
+  CMPI_RC_ERR_METHOD_NOT_AVAILABLE = 16,
+  CMPI_RC_ERR_METHOD_NOT_FOUND = 17,
+  /* Answers of a cleanup call that keep the provider loaded. */
+  CMPI_RC_DO_NOT_UNLOAD = 50,
+  CMPI_RC_NEVER_UNLOAD = 51,
+  CMPI_RC_ERR_INVALID_HANDLE = 60,
+  CMPI_RC_ERR_INVALID_DATA_TYPE = 61,
+  CMPI_RC_ERROR_SYSTEM = 100,
+  CMPI_RC_ERROR = 200
 } CMPIrc;
 
 /* ------------------------------------------------------------------------
@@ -270,74 +270,70 @@ typedef enum _CMPIrc {
    ------------------------------------------------------------------------ */
 
 typedef enum _CMPIPredOp {
-    CMPI_PredOp_Equals = 1,
-    CMPI_PredOp_NotEquals = 2,
-    CMPI_PredOp_LessThan = 3,
-    CMPI_PredOp_GreaterThanOrEquals = 4,
-    CMPI_PredOp_GreaterThan = 5,
-    CMPI_PredOp_LessThanOrEquals = 6,
-    CMPI_PredOp_Isa = 7,
-    CMPI_PredOp_NotIsa = 8,
-    CMPI_PredOp_Like = 9,
-    CMPI_PredOp_NotLike = 10,
-    CMPI_PredOp_Not_Null = 11,
-    CMPI_PredOp_Null = 12,
-    CMPI_PredOp_And = 13,
-    CMPI_PredOp_Or = 14
+  CMPI_PredOp_Equals = 1,
+  CMPI_PredOp_NotEquals = 2,
+  CMPI_PredOp_LessThan = 3,
+  CMPI_PredOp_GreaterThanOrEquals = 4,
+  CMPI_PredOp_GreaterThan = 5,
+  CMPI_PredOp_LessThanOrEquals = 6,
+  CMPI_PredOp_Isa = 7,
+  CMPI_PredOp_NotIsa = 8,
+  CMPI_PredOp_Like = 9,
+  CMPI_PredOp_NotLike = 10,
+  CMPI_PredOp_Not_Null = 11,
+  CMPI_PredOp_Null = 12,
+  CMPI_PredOp_And = 13,
+  CMPI_PredOp_Or = 14
 } CMPIPredOp;
 
 /* Severity of logMessage. */
 typedef enum _CMPISeverity {
-    CMPI_SEV_ERROR = 1,
-    CMPI_SEV_INFO = 2,
-    CMPI_SEV_WARNING = 3,
-    CMPI_DEV_DEBUG = 4
+  CMPI_SEV_ERROR = 1,
+  CMPI_SEV_INFO = 2,
+  CMPI_SEV_WARNING = 3,
+  CMPI_DEV_DEBUG = 4
 } CMPISeverity;
 
 /* Level of trace. */
-typedef enum _CMPILevel {
-    CMPI_LEV_INFO = 1,
-    CMPI_LEV_WARNING = 2,
-    CMPI_LEV_VERBOSE = 3
-} CMPILevel;
+typedef enum _CMPILevel { CMPI_LEV_INFO = 1, CMPI_LEV_WARNING = 2, CMPI_LEV_VERBOSE = 3 } CMPILevel;
 
 /* ErrorType property of a CIM_Error. */
 typedef enum _CMPIErrorType {
-    UnknownErrorType = 0,
-    OtherErrorType = 1,
-    CommunicationsError = 2,
-    QualityOfServiceError = 3,
-    SoftwareError = 4,
-    HardwareError = 5,
-    EnvironmentalError = 6,
-    SecurityError = 7,
-    Oversubscription_Error = 8,
-    UnavailableResourceError = 9,
-    UnsupportedOperationError = 10
+  UnknownErrorType = 0,
+  OtherErrorType = 1,
+  CommunicationsError = 2,
+  QualityOfServiceError = 3,
+  SoftwareError = 4,
+  HardwareError = 5,
+  EnvironmentalError = 6,
+  SecurityError = 7,
+  Oversubscription_Error = 8,
+  UnavailableResourceError = 9,
+  UnsupportedOperationError = 10
 } CMPIErrorType;
 
 /* PerceivedSeverity property of a CIM_Error. */
 typedef enum _CMPIErrorSeverity {
-    ErrorSevUnknown = 0,
-    ErrorSevLow = 2,
-    ErrorSevMedium = 3,
-    ErrorSevHigh = 4,
-    ErrorSevFatal = 5
+  ErrorSevUnknown = 0,
+  ErrorSevLow = 2,
+  ErrorSevMedium = 3,
+  ErrorSevHigh = 4,
+  ErrorSevFatal = 5
 } CMPIErrorSeverity;
 
 /* ProbableCause property of a CIM_Error. Only the two generic values are
    named here; the remaining values of the CIM_Error value map travel as plain
    numbers of this 4-byte type. */
 typedef enum _CMPIErrorProbableCause {
-    ErrorProbCauseUnknown = 0,
-    ErrorProbCauseOther = 1
+  ErrorProbCauseUnknown = 0,
+  ErrorProbCauseOther = 1
 } CMPIErrorProbableCause;
 
 /* ErrorSourceFormat property of a CIM_Error. */
 typedef enum _CMPIErrorSrcFormat {
-    CMPIErrSrcUnknown = 0,
-    CMPIErrSrcOther = 1,
-    CIMObjectHandle = 2
+  CMPIErrSrcUnknown = 0,
+  CMPIErrSrcOther = 1,
+  CIMObjectHandle = 2
 } CMPIErrorSrcFormat;
 
 /* ------------------------------------------------------------------------
@@ -346,50 +342,50 @@ typedef enum _CMPIErrorSrcFormat {
 
 /* A pointer value with its length (CMPI_ptr). */
 typedef struct _CMPIValuePtr {
-    void* ptr;
-    CMPICount length;
+  void* ptr;
+  CMPICount length;
 } CMPIValuePtr;
 
 /* One value of any CMPI type; which member is meant is told by a CMPIType
    beside it. */
 typedef union _CMPIValue {
-    CMPIUint64 uint64;
-    CMPIUint32 uint32;
-    CMPIUint16 uint16;
-    CMPIUint8 uint8;
-    CMPISint64 sint64;
-    CMPISint32 sint32;
-    CMPISint16 sint16;
-    CMPISint8 sint8;
-    CMPIReal64 real64;
-    CMPIReal32 real32;
-    CMPIBoolean boolean;
-    CMPIChar16 char16;
+  CMPIUint64 uint64;
+  CMPIUint32 uint32;
+  CMPIUint16 uint16;
+  CMPIUint8 uint8;
+  CMPISint64 sint64;
+  CMPISint32 sint32;
+  CMPISint16 sint16;
+  CMPISint8 sint8;
+  CMPIReal64 real64;
+  CMPIReal32 real32;
+  CMPIBoolean boolean;
+  CMPIChar16 char16;
 
-    CMPIInstance* inst;
-    CMPIObjectPath* ref;
-    CMPIArgs* args;
-    CMPISelectExp* filter;
-    CMPIEnumeration* Enum;
-    CMPIArray* array;
-    CMPIString* string;
-    char* chars;
-    CMPIDateTime* dateTime;
-    CMPIValuePtr dataPtr;
+  CMPIInstance* inst;
+  CMPIObjectPath* ref;
+  CMPIArgs* args;
+  CMPISelectExp* filter;
+  CMPIEnumeration* Enum;
+  CMPIArray* array;
+  CMPIString* string;
+  char* chars;
+  CMPIDateTime* dateTime;
+  CMPIValuePtr dataPtr;
 
-    CMPISint8 Byte;
-    CMPISint16 Short;
-    CMPISint32 Int;
-    CMPISint64 Long;
-    CMPIReal32 Float;
-    CMPIReal64 Double;
+  CMPISint8 Byte;
+  CMPISint16 Short;
+  CMPISint32 Int;
+  CMPISint64 Long;
+  CMPIReal32 Float;
+  CMPIReal64 Double;
 } CMPIValue;
 
 /* A typed value with its state, as getters hand it out. */
 typedef struct _CMPIData {
-    CMPIType type;
-    CMPIValueState state;
-    CMPIValue value;
+  CMPIType type;
+  CMPIValueState state;
+  CMPIValue value;
 } CMPIData;
 
 /* Reads a property or key by name for query evaluation. */
@@ -397,8 +393,8 @@ typedef CMPIData CMPIAccessor(const char* name, void* parm);
 
 /* Outcome of a call: a return code and an optional message string. */
 typedef struct _CMPIStatus {
-    CMPIrc rc;
-    CMPIString* msg;
+  CMPIrc rc;
+  CMPIString* msg;
 } CMPIStatus;
 
 #ifdef __cplusplus

@@ -55,13 +55,20 @@ constexpr std::string_view kPairKeyProperty = "HalvetPairKey";
 
 constexpr const char* RuleName() {
   switch (HALVET_TEST_PLUGIN_RULE) {
-    case 1: return "accept";
-    case 2: return "refuse";
-    case 3: return "pairkey";
-    case 4: return "fillslot";
-    case 5: return "dataobject";
-    case 6: return "marker";
-    default: return "nosymbol";
+    case 1:
+      return "accept";
+    case 2:
+      return "refuse";
+    case 3:
+      return "pairkey";
+    case 4:
+      return "fillslot";
+    case 5:
+      return "dataobject";
+    case 6:
+      return "marker";
+    default:
+      return "nosymbol";
   }
 }
 
@@ -110,15 +117,24 @@ constexpr const char* RuleName() {
 // signs compare by value.
 [[maybe_unused]] __int128 IntegerValue(const CMPIData& data) {
   switch (data.type) {
-    case CMPI_uint8: return data.value.uint8;
-    case CMPI_uint16: return data.value.uint16;
-    case CMPI_uint32: return data.value.uint32;
-    case CMPI_uint64: return data.value.uint64;
-    case CMPI_sint8: return data.value.sint8;
-    case CMPI_sint16: return data.value.sint16;
-    case CMPI_sint32: return data.value.sint32;
-    case CMPI_sint64: return data.value.sint64;
-    default: return 0;
+    case CMPI_uint8:
+      return data.value.uint8;
+    case CMPI_uint16:
+      return data.value.uint16;
+    case CMPI_uint32:
+      return data.value.uint32;
+    case CMPI_uint64:
+      return data.value.uint64;
+    case CMPI_sint8:
+      return data.value.sint8;
+    case CMPI_sint16:
+      return data.value.sint16;
+    case CMPI_sint32:
+      return data.value.sint32;
+    case CMPI_sint64:
+      return data.value.sint64;
+    default:
+      return 0;
   }
 }
 
@@ -170,15 +186,32 @@ constexpr const char* RuleName() {
   } else if (IsInteger(slot.type)) {
     slot.value.uint64 = 0;  // clear the bytes a narrower type leaves
     switch (slot.type) {
-      case CMPI_uint8: slot.value.uint8 = 42; break;
-      case CMPI_uint16: slot.value.uint16 = 42; break;
-      case CMPI_uint32: slot.value.uint32 = 42; break;
-      case CMPI_uint64: slot.value.uint64 = 42; break;
-      case CMPI_sint8: slot.value.sint8 = 42; break;
-      case CMPI_sint16: slot.value.sint16 = 42; break;
-      case CMPI_sint32: slot.value.sint32 = 42; break;
-      case CMPI_sint64: slot.value.sint64 = 42; break;
-      default: break;
+      case CMPI_uint8:
+        slot.value.uint8 = 42;
+        break;
+      case CMPI_uint16:
+        slot.value.uint16 = 42;
+        break;
+      case CMPI_uint32:
+        slot.value.uint32 = 42;
+        break;
+      case CMPI_uint64:
+        slot.value.uint64 = 42;
+        break;
+      case CMPI_sint8:
+        slot.value.sint8 = 42;
+        break;
+      case CMPI_sint16:
+        slot.value.sint16 = 42;
+        break;
+      case CMPI_sint32:
+        slot.value.sint32 = 42;
+        break;
+      case CMPI_sint64:
+        slot.value.sint64 = 42;
+        break;
+      default:
+        break;
     }
   }
 }

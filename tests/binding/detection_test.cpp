@@ -61,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The zor daemon file decides even when its client is missing: SFCB
         // is not tried.
         DetectionCase{"ZorDaemonWithoutItsLibrary", {true, false, true, true}, -1, CIMOM_NONE, 0},
-        DetectionCase{"SfcbDaemonWithoutItsLibrary", {false, true, true, false}, -1, CIMOM_NONE,
-                      0},
+        DetectionCase{"SfcbDaemonWithoutItsLibrary", {false, true, true, false}, -1, CIMOM_NONE, 0},
         DetectionCase{"LibrariesWithoutDaemons", {false, true, false, true}, -1, CIMOM_NONE, 0},
         DetectionCase{"NothingInstalled", {}, -1, CIMOM_NONE, 0}),
     [](const testing::TestParamInfo<DetectionCase>& param) { return param.param.label; });
@@ -72,9 +71,9 @@ TEST(ClientDetectionRetry, AFailedOpenIsTriedAgainByTheNextDetection) {
     out.CheckEqual("first detection", get_cimom_interface(&g_interface, &g_handle), -1);
     out.CheckEqual("kind after the failure", g_interface, CIMOM_NONE);
     std::string error;
-    if (!halvet::scenario::OverlayDirectory("/usr/local/lib", {},
-                                            {{"libzorclient.so", halvet::scenario::ZorClientStandIn()}},
-                                            &error)) {
+    if (!halvet::scenario::OverlayDirectory(
+            "/usr/local/lib", {}, {{"libzorclient.so", halvet::scenario::ZorClientStandIn()}},
+            &error)) {
       out.Line("cannot install the client: " + error);
       return 1;
     }
@@ -105,13 +104,11 @@ TEST(ClientDetectionCache, TheFirstLibraryOpenedStaysWhateverTheFilesBecome) {
 
     // Both client libraries go away: the cached handle still binds.
     if (!halvet::scenario::OverlayDirectory("/usr/local/lib",
-                                            {"libzorclient.so", "libsfcbclient.so"}, {},
-                                            &error)) {
+                                            {"libzorclient.so", "libsfcbclient.so"}, {}, &error)) {
       out.Line("cannot remove the libraries: " + error);
       return 1;
     }
-    out.CheckEqual("detection without libraries", get_cimom_interface(&g_interface, &g_handle),
-                   0);
+    out.CheckEqual("detection without libraries", get_cimom_interface(&g_interface, &g_handle), 0);
     out.Check(g_handle == first, "the cached handle is still handed out");
 
     // No daemon at all: nothing is bound, whatever is cached.
@@ -119,8 +116,7 @@ TEST(ClientDetectionCache, TheFirstLibraryOpenedStaysWhateverTheFilesBecome) {
       out.Line("cannot remove sfcbd: " + error);
       return 1;
     }
-    out.CheckEqual("detection without daemons", get_cimom_interface(&g_interface, &g_handle),
-                   -1);
+    out.CheckEqual("detection without daemons", get_cimom_interface(&g_interface, &g_handle), -1);
     out.CheckEqual("kind without daemons", g_interface, CIMOM_NONE);
     return 0;
   });

@@ -119,9 +119,10 @@ TEST_P(EachBinding, HierarchyTestIsAsymmetricForAFirstClassWithoutChildren) {
   const bool bound = Bound();
   RunBound(GetParam(), [&](Output& out, testcimom::ObjectManager& om, testcimom::Request& req) {
     for (const HierarchyCase& c : cases) {
-      out.CheckEqual(std::string(c.first).substr(0, 40) + " / " + std::string(c.second).substr(0, 40),
-                     CheckForClassInHierarchy(om.Broker(), req.Context(), kNs, c.first, c.second),
-                     bound ? c.bound : c.unbound);
+      out.CheckEqual(
+          std::string(c.first).substr(0, 40) + " / " + std::string(c.second).substr(0, 40),
+          CheckForClassInHierarchy(om.Broker(), req.Context(), kNs, c.first, c.second),
+          bound ? c.bound : c.unbound);
     }
   });
 }
@@ -133,23 +134,23 @@ TEST_P(EachBinding, HierarchyTestAsksTheObjectManagerOnlyWhenItMust) {
       return om.CallCount("zor_get_child_classes") + om.CallCount("Broker.invokeMethod");
     };
     om.ResetCounters();
-    out.CheckEqual("equal names", CheckForClassInHierarchy(om.Broker(), req.Context(), kNs,
-                                                           "CIM_Fan", "CIM_FAN"),
+    out.CheckEqual("equal names",
+                   CheckForClassInHierarchy(om.Broker(), req.Context(), kNs, "CIM_Fan", "CIM_FAN"),
                    0);
     out.CheckEqual("queries for equal names", static_cast<long long>(queries()), 0);
     om.ResetCounters();
     CheckForClassInHierarchy(om.Broker(), req.Context(), kNs, "CIM_Fan", "CIM_LogicalDevice");
-    out.CheckEqual("queries for a first class without children",
-                   static_cast<long long>(queries()), bound ? 1 : 0);
+    out.CheckEqual("queries for a first class without children", static_cast<long long>(queries()),
+                   bound ? 1 : 0);
     om.ResetCounters();
     CheckForClassInHierarchy(om.Broker(), req.Context(), kNs, "CIM_Sensor", "CIM_LogicalDevice");
     out.CheckEqual("queries for the reverse test", static_cast<long long>(queries()),
                    bound ? 2 : 0);
     out.CheckEqual("missing context",
                    CheckForClassInHierarchy(om.Broker(), nullptr, kNs, "CIM_Fan", "CIM_Fan"), -1);
-    out.CheckEqual("missing namespace", CheckForClassInHierarchy(om.Broker(), req.Context(),
-                                                                 nullptr, "CIM_Fan", "CIM_Fan"),
-                   -1);
+    out.CheckEqual(
+        "missing namespace",
+        CheckForClassInHierarchy(om.Broker(), req.Context(), nullptr, "CIM_Fan", "CIM_Fan"), -1);
   });
 }
 
@@ -160,30 +161,36 @@ TEST_P(EachBinding, PathsAreEqualOnlyWhenTheClientSaysSo) {
     const CMPIObjectPath* fan = path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")");
     const char* clientCall = GetParam() == CIMOM_ZOR ? "zor_compare_objpath" : "objectpathCompare";
     om.ResetCounters();
-    out.CheckEqual("same path", CompareObjectPath(fan, path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")")), bound ? 0 : 1);
-    out.CheckEqual("key names in other case and order",
-                   CompareObjectPath(fan, path(R"(root/cimv2:CIM_Fan.systemname="bmc",deviceid="f1")")),
-                   bound ? 0 : 1);
-    out.CheckEqual("class name in other case",
-                   CompareObjectPath(fan, path(R"(ROOT/CIMV2:cim_fan.DeviceID="f1",SystemName="bmc")")),
-                   bound ? 0 : 1);
-    out.CheckEqual("client asked", static_cast<long long>(om.CallCount(clientCall)),
-                   bound ? 3 : 0);
-    out.Check(CompareObjectPath(fan, path(R"(root/cimv2:CIM_Fan.DeviceID="f2",SystemName="bmc")")) != 0,
-              "another key value differs");
+    out.CheckEqual(
+        "same path",
+        CompareObjectPath(fan, path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")")),
+        bound ? 0 : 1);
+    out.CheckEqual(
+        "key names in other case and order",
+        CompareObjectPath(fan, path(R"(root/cimv2:CIM_Fan.systemname="bmc",deviceid="f1")")),
+        bound ? 0 : 1);
+    out.CheckEqual(
+        "class name in other case",
+        CompareObjectPath(fan, path(R"(ROOT/CIMV2:cim_fan.DeviceID="f1",SystemName="bmc")")),
+        bound ? 0 : 1);
+    out.CheckEqual("client asked", static_cast<long long>(om.CallCount(clientCall)), bound ? 3 : 0);
+    out.Check(
+        CompareObjectPath(fan, path(R"(root/cimv2:CIM_Fan.DeviceID="f2",SystemName="bmc")")) != 0,
+        "another key value differs");
     om.ResetCounters();
-    out.CheckEqual("other namespace",
-                   CompareObjectPath(fan, path(R"(root/interop:CIM_Fan.DeviceID="f1",SystemName="bmc")")), 1);
-    out.CheckEqual("other class",
-                   CompareObjectPath(fan, path(R"(root/cimv2:CIM_Sensor.DeviceID="f1",SystemName="bmc")")), 1);
+    out.CheckEqual(
+        "other namespace",
+        CompareObjectPath(fan, path(R"(root/interop:CIM_Fan.DeviceID="f1",SystemName="bmc")")), 1);
+    out.CheckEqual(
+        "other class",
+        CompareObjectPath(fan, path(R"(root/cimv2:CIM_Sensor.DeviceID="f1",SystemName="bmc")")), 1);
     out.CheckEqual("client not asked for other names",
                    static_cast<long long>(om.CallCount(clientCall)), 0);
     out.CheckEqual("missing path", CompareObjectPath(fan, nullptr), 1);
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EachBinding,
-                         testing::Values(CIMOM_ZOR, CIMOM_SFCB, CIMOM_NONE),
+INSTANTIATE_TEST_SUITE_P(Kinds, EachBinding, testing::Values(CIMOM_ZOR, CIMOM_SFCB, CIMOM_NONE),
                          [](const testing::TestParamInfo<int>& param) {
                            return param.param == CIMOM_ZOR    ? std::string("Zor")
                                   : param.param == CIMOM_SFCB ? std::string("Sfcb")
@@ -260,7 +267,8 @@ class ClientWithoutSymbols : public testing::TestWithParam<MissingSymbolsCase> {
 
 TEST_P(ClientWithoutSymbols, FallsBackServiceByService) {
   const MissingSymbolsCase c = GetParam();
-  const std::string& bare = halvet::scenario::TestPluginPath(halvet::scenario::TestPlugin::kNoSymbol);
+  const std::string& bare =
+      halvet::scenario::TestPluginPath(halvet::scenario::TestPlugin::kNoSymbol);
   halvet::scenario::ScenarioFiles files;
   if (c.kind == CIMOM_ZOR) {
     files.zordPresent = true;
@@ -278,12 +286,14 @@ TEST_P(ClientWithoutSymbols, FallsBackServiceByService) {
     out.CheckEqual("children",
                    Names(GetAllChildClasses(broker, request.Context(), "CIM_LogicalDevice", kNs)),
                    c.children);
-    out.CheckEqual("registered", Names(GetAllRegisteredClasses(broker, request.Context(),
-                                                               "CIM_LogicalDevice", kNs)),
-                   c.registered);
-    out.CheckEqual("hierarchy", CheckForClassInHierarchy(broker, request.Context(), kNs,
-                                                         "CIM_LogicalDevice", "CIM_Fan"),
-                   c.hierarchy);
+    out.CheckEqual(
+        "registered",
+        Names(GetAllRegisteredClasses(broker, request.Context(), "CIM_LogicalDevice", kNs)),
+        c.registered);
+    out.CheckEqual(
+        "hierarchy",
+        CheckForClassInHierarchy(broker, request.Context(), kNs, "CIM_LogicalDevice", "CIM_Fan"),
+        c.hierarchy);
     const CMPIObjectPath* fan = om->ParsePath(kFanText);
     out.CheckEqual("same path", CompareObjectPath(fan, om->ParsePath(kFanText)), 1);
     char* message = nullptr;
@@ -294,14 +304,15 @@ TEST_P(ClientWithoutSymbols, FallsBackServiceByService) {
   EXPECT_TRUE(result.Succeeded()) << Describe(result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ClientWithoutSymbols,
-    testing::Values(MissingSymbolsCase{CIMOM_ZOR, "<null>", "<null>", -1},
-                    MissingSymbolsCase{CIMOM_SFCB, "[CIM_Fan,CIM_NumericSensor,CIM_Sensor]", "[]",
-                                       0}),
-    [](const testing::TestParamInfo<MissingSymbolsCase>& param) {
-      return param.param.kind == CIMOM_ZOR ? std::string("Zor") : std::string("Sfcb");
-    });
+INSTANTIATE_TEST_SUITE_P(Kinds, ClientWithoutSymbols,
+                         testing::Values(MissingSymbolsCase{CIMOM_ZOR, "<null>", "<null>", -1},
+                                         MissingSymbolsCase{
+                                             CIMOM_SFCB, "[CIM_Fan,CIM_NumericSensor,CIM_Sensor]",
+                                             "[]", 0}),
+                         [](const testing::TestParamInfo<MissingSymbolsCase>& param) {
+                           return param.param.kind == CIMOM_ZOR ? std::string("Zor")
+                                                                : std::string("Sfcb");
+                         });
 
 // Every up-call the SFCB class-provider query makes, failed in turn: the
 // answer is always an array (the children or none), and nothing the query
@@ -332,8 +343,7 @@ TEST(ChildClassesUnderSfcb, AnyFailingUpCallGivesAnArray) {
 TEST(ChildClassesUnderSfcb, SurviveTheReleaseOfTheOutputContainer) {
   RunBound(CIMOM_SFCB, [](Output& out, testcimom::ObjectManager& om, testcimom::Request& req) {
     om.SetViolationAction(testcimom::ViolationAction::Record);
-    const CMPIArray* children =
-        GetAllChildClasses(om.Broker(), req.Context(), "CIM_Sensor", kNs);
+    const CMPIArray* children = GetAllChildClasses(om.Broker(), req.Context(), "CIM_Sensor", kNs);
     out.CheckEqual("children", Names(children), "[CIM_NumericSensor]");
     out.CheckEqual("violations", static_cast<long long>(om.Violations().size()), 0);
     for (const std::string& violation : om.Violations()) out.Line(violation);

@@ -35,7 +35,8 @@ void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class Messages : public CimomTest {
  protected:
-  CMPIStatus Send(Kind kind, int level, const char* component, const char* text, const CMPIString* string) {
+  CMPIStatus Send(Kind kind, int level, const char* component, const char* text,
+                  const CMPIString* string) {
     if (kind == Kind::Log) return CMLogMessage(broker_, level, component, text, string);
     return CMTraceMessage(broker_, static_cast<CMPILevel>(level), component, text, string);
   }
@@ -58,27 +59,78 @@ TEST_P(MessageCases, AreRecordedAsGiven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageCases,
-    testing::Values(
-        MessageCase{"LogWithText", Kind::Log, CMPI_SEV_WARNING, "Halvet_AssociationProvider", "plugin refused",
-                    std::nullopt, {Kind::Log, 3, "Halvet_AssociationProvider", "plugin refused"},
-                    "log 3 Halvet_AssociationProvider: plugin refused"},
-        MessageCase{"LogWithStringOnly", Kind::Log, CMPI_SEV_ERROR, "Id", nullptr, "from the string",
-                    {Kind::Log, 1, "Id", "from the string"}, "log 1 Id: from the string"},
-        MessageCase{"LogTextWinsOverString", Kind::Log, CMPI_SEV_INFO, "Id", "from the text", "not this",
-                    {Kind::Log, 2, "Id", "from the text"}, "log 2 Id: from the text"},
-        MessageCase{"LogWithNothing", Kind::Log, CMPI_DEV_DEBUG, nullptr, nullptr, std::nullopt,
-                    {Kind::Log, 4, "", ""}, "log 4 : "},
-        MessageCase{"LogWithNullString", Kind::Log, CMPI_SEV_WARNING, "Id", nullptr,
-                    std::optional<const char*>(nullptr), {Kind::Log, 3, "Id", ""}, "log 3 Id: "},
-        MessageCase{"LogKeepsAnUnknownSeverity", Kind::Log, 9, "Id", "odd", std::nullopt, {Kind::Log, 9, "Id", "odd"},
-                    "log 9 Id: odd"},
-        MessageCase{"TraceWithText", Kind::Trace, CMPI_LEV_VERBOSE, "Halvet_AssociationProvider", "row 2 skipped",
-                    std::nullopt, {Kind::Trace, 3, "Halvet_AssociationProvider", "row 2 skipped"},
-                    "trace 3 Halvet_AssociationProvider: row 2 skipped"},
-        MessageCase{"TraceWithStringOnly", Kind::Trace, CMPI_LEV_WARNING, "C", nullptr, "traced string",
-                    {Kind::Trace, 2, "C", "traced string"}, "trace 2 C: traced string"},
-        MessageCase{"TraceTextWinsOverString", Kind::Trace, CMPI_LEV_INFO, nullptr, "text", "string",
-                    {Kind::Trace, 1, "", "text"}, "trace 1 : text"}),
+    testing::Values(MessageCase{"LogWithText",
+                                Kind::Log,
+                                CMPI_SEV_WARNING,
+                                "Halvet_AssociationProvider",
+                                "plugin refused",
+                                std::nullopt,
+                                {Kind::Log, 3, "Halvet_AssociationProvider", "plugin refused"},
+                                "log 3 Halvet_AssociationProvider: plugin refused"},
+                    MessageCase{"LogWithStringOnly",
+                                Kind::Log,
+                                CMPI_SEV_ERROR,
+                                "Id",
+                                nullptr,
+                                "from the string",
+                                {Kind::Log, 1, "Id", "from the string"},
+                                "log 1 Id: from the string"},
+                    MessageCase{"LogTextWinsOverString",
+                                Kind::Log,
+                                CMPI_SEV_INFO,
+                                "Id",
+                                "from the text",
+                                "not this",
+                                {Kind::Log, 2, "Id", "from the text"},
+                                "log 2 Id: from the text"},
+                    MessageCase{"LogWithNothing",
+                                Kind::Log,
+                                CMPI_DEV_DEBUG,
+                                nullptr,
+                                nullptr,
+                                std::nullopt,
+                                {Kind::Log, 4, "", ""},
+                                "log 4 : "},
+                    MessageCase{"LogWithNullString",
+                                Kind::Log,
+                                CMPI_SEV_WARNING,
+                                "Id",
+                                nullptr,
+                                std::optional<const char*>(nullptr),
+                                {Kind::Log, 3, "Id", ""},
+                                "log 3 Id: "},
+                    MessageCase{"LogKeepsAnUnknownSeverity",
+                                Kind::Log,
+                                9,
+                                "Id",
+                                "odd",
+                                std::nullopt,
+                                {Kind::Log, 9, "Id", "odd"},
+                                "log 9 Id: odd"},
+                    MessageCase{"TraceWithText",
+                                Kind::Trace,
+                                CMPI_LEV_VERBOSE,
+                                "Halvet_AssociationProvider",
+                                "row 2 skipped",
+                                std::nullopt,
+                                {Kind::Trace, 3, "Halvet_AssociationProvider", "row 2 skipped"},
+                                "trace 3 Halvet_AssociationProvider: row 2 skipped"},
+                    MessageCase{"TraceWithStringOnly",
+                                Kind::Trace,
+                                CMPI_LEV_WARNING,
+                                "C",
+                                nullptr,
+                                "traced string",
+                                {Kind::Trace, 2, "C", "traced string"},
+                                "trace 2 C: traced string"},
+                    MessageCase{"TraceTextWinsOverString",
+                                Kind::Trace,
+                                CMPI_LEV_INFO,
+                                nullptr,
+                                "text",
+                                "string",
+                                {Kind::Trace, 1, "", "text"},
+                                "trace 1 : text"}),
     [](const testing::TestParamInfo<MessageCase>& param) { return param.param.name; });
 
 TEST_F(Messages, KeepTheirOrderAndCanBeReadByKind) {
@@ -95,8 +147,8 @@ TEST_F(Messages, KeepTheirOrderAndCanBeReadByKind) {
   EXPECT_EQ(om_->BrokerMessages(), (std::vector<BrokerMessage>{first, second, third, fourth}));
   EXPECT_EQ(om_->BrokerMessages(Kind::Log), (std::vector<BrokerMessage>{first, third}));
   EXPECT_EQ(om_->BrokerMessages(Kind::Trace), (std::vector<BrokerMessage>{second, fourth}));
-  EXPECT_EQ(om_->Logs(), (std::vector<std::string>{"log 3 A: first", "trace 3 B: second", "log 1 C: third",
-                                                   "trace 1 D: fourth"}));
+  EXPECT_EQ(om_->Logs(), (std::vector<std::string>{"log 3 A: first", "trace 3 B: second",
+                                                   "log 1 C: third", "trace 1 D: fourth"}));
 }
 
 TEST_F(Messages, ClearForgetsEveryMessageAndRecordingGoesOn) {
@@ -120,7 +172,8 @@ TEST_F(Messages, EachCallIsOneUpCallAndAFailedOneIsNotRecorded) {
   ASSERT_EQ(Send(Kind::Log, CMPI_SEV_WARNING, "A", nullptr, string).rc, CMPI_RC_OK);
   ASSERT_EQ(Send(Kind::Trace, CMPI_LEV_INFO, "A", nullptr, string).rc, CMPI_RC_OK);
   EXPECT_EQ(om_->UpCalls(), 2u);
-  EXPECT_EQ(om_->CallCounts(), (std::map<std::string, std::uint64_t>{{"Enc.logMessage", 1}, {"Enc.trace", 1}}));
+  EXPECT_EQ(om_->CallCounts(),
+            (std::map<std::string, std::uint64_t>{{"Enc.logMessage", 1}, {"Enc.trace", 1}}));
 
   om_->ClearBrokerMessages();
   om_->ResetCounters();
@@ -129,8 +182,8 @@ TEST_F(Messages, EachCallIsOneUpCallAndAFailedOneIsNotRecorded) {
   EXPECT_EQ(Send(Kind::Log, CMPI_SEV_WARNING, "A", "two", nullptr).rc, CMPI_RC_ERR_FAILED);
   EXPECT_EQ(Send(Kind::Trace, CMPI_LEV_INFO, "A", "three", nullptr).rc, CMPI_RC_OK);
   EXPECT_EQ(om_->FaultsHit(), 1u);
-  EXPECT_EQ(om_->BrokerMessages(),
-            (std::vector<BrokerMessage>{{Kind::Log, 3, "A", "one"}, {Kind::Trace, 1, "A", "three"}}));
+  EXPECT_EQ(om_->BrokerMessages(), (std::vector<BrokerMessage>{{Kind::Log, 3, "A", "one"},
+                                                               {Kind::Trace, 1, "A", "three"}}));
 }
 
 TEST_F(Messages, AReleasedStringIsAViolationAndNotRecorded) {
@@ -155,7 +208,8 @@ TEST_F(Messages, FromSeveralThreadsAreAllRecordedInEachThreadsOrder) {
     threads.emplace_back([this, t] {
       const std::string component = std::string("T").append(std::to_string(t));
       for (int i = 0; i < kEach; ++i) {
-        Send(i % 2 == 0 ? Kind::Log : Kind::Trace, 1, component.c_str(), std::to_string(i).c_str(), nullptr);
+        Send(i % 2 == 0 ? Kind::Log : Kind::Trace, 1, component.c_str(), std::to_string(i).c_str(),
+             nullptr);
       }
     });
   }
@@ -182,7 +236,8 @@ void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name << " " << c.l
 class MessageLevels : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(MessageLevels, AreNamedAsCmpiNamesThem) {
-  EXPECT_EQ(testcimom::LevelName(BrokerMessage{GetParam().kind, GetParam().level, "", ""}), GetParam().name);
+  EXPECT_EQ(testcimom::LevelName(BrokerMessage{GetParam().kind, GetParam().level, "", ""}),
+            GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, MessageLevels,
@@ -194,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Names, MessageLevels,
                                          LevelCase{Kind::Trace, CMPI_LEV_INFO, "info"},
                                          LevelCase{Kind::Trace, CMPI_LEV_WARNING, "warning"},
                                          LevelCase{Kind::Trace, CMPI_LEV_VERBOSE, "verbose"},
-                                         LevelCase{Kind::Trace, 4, "4"}, LevelCase{Kind::Trace, -1, "-1"}));
+                                         LevelCase{Kind::Trace, 4, "4"},
+                                         LevelCase{Kind::Trace, -1, "-1"}));
 
 }  // namespace
 }  // namespace cimomtest

@@ -55,11 +55,16 @@ struct QueryCase {
 
 const QueryCase kQueries[] = {
     {"zor_get_child_classes", "CIM_LogicalDevice", true, {"CIM_Fan", "OEM_Fan"}},
-    {"zor_get_child_classes", "cim_managedelement", true,
+    {"zor_get_child_classes",
+     "cim_managedelement",
+     true,
      {"CIM_LogicalDevice", "CIM_Fan", "OEM_Fan", "CIM_ComputerSystem"}},
     {"zor_get_child_classes", "OEM_Fan", true, {}},
     {"zor_get_child_classes", "CIM_Nothing", false, {}},
-    {"zor_get_all_registered_classes_in_hierarchy", "CIM_ManagedElement", true, {"CIM_Fan", "CIM_ComputerSystem"}},
+    {"zor_get_all_registered_classes_in_hierarchy",
+     "CIM_ManagedElement",
+     true,
+     {"CIM_Fan", "CIM_ComputerSystem"}},
     {"zor_get_all_registered_classes_in_hierarchy", "CIM_Fan", true, {"CIM_Fan"}},
     {"zor_get_all_registered_classes_in_hierarchy", "OEM_Fan", true, {}},
     {"zor_get_all_registered_classes_in_hierarchy", "CIM_Nothing", false, {}},
@@ -86,7 +91,8 @@ TEST_F(Clients, BothComparisonsIgnoreKeyNameCaseAndOrder) {
   CMPIObjectPath* a = Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")");
   CMPIObjectPath* b = Path(R"(root/cimv2:CIM_Fan.systemname="bmc",DEVICEID="f1")");
   CMPIObjectPath* c = Path(R"(root/cimv2:CIM_Fan.DeviceID="f2",SystemName="bmc")");
-  for (auto compare : {zor_.Symbol<Compare>("zor_compare_objpath"), sfcb_.Symbol<Compare>("objectpathCompare")}) {
+  for (auto compare :
+       {zor_.Symbol<Compare>("zor_compare_objpath"), sfcb_.Symbol<Compare>("objectpathCompare")}) {
     ASSERT_NE(compare, nullptr);
     EXPECT_EQ(compare(a, b), 0);
     EXPECT_NE(compare(a, c), 0);
@@ -128,10 +134,11 @@ TEST_F(Clients, SfcbParsesOrSetsAConstantMessage) {
 TEST_F(Clients, EachSymbolCanBeMadeToFail) {
   Request request(*om_);
   CMPIObjectPath* a = Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")");
-  for (const char* symbol : {"zor_get_child_classes", "zor_compare_objpath", "zor_newstring", "objectpathCompare",
-                             "getObjectPath"})
+  for (const char* symbol : {"zor_get_child_classes", "zor_compare_objpath", "zor_newstring",
+                             "objectpathCompare", "getObjectPath"})
     om_->InjectFault(Fault{0, symbol, CMPI_RC_ERR_FAILED, "client down", 1});
-  EXPECT_EQ(zor_.Symbol<ClassQuery>("zor_get_child_classes")(broker_, request.Context(), "CIM_Fan", "root/cimv2"),
+  EXPECT_EQ(zor_.Symbol<ClassQuery>("zor_get_child_classes")(broker_, request.Context(), "CIM_Fan",
+                                                             "root/cimv2"),
             nullptr);
   EXPECT_EQ(zor_.Symbol<Compare>("zor_compare_objpath")(a, a), 1);
   CMPIStatus rc{};
@@ -139,7 +146,9 @@ TEST_F(Clients, EachSymbolCanBeMadeToFail) {
   EXPECT_EQ(rc.rc, CMPI_RC_ERR_FAILED);
   EXPECT_EQ(sfcb_.Symbol<Compare>("objectpathCompare")(a, a), 1);
   char* msg = nullptr;
-  EXPECT_EQ(sfcb_.Symbol<GetObjectPath>("getObjectPath")(R"(root/cimv2:CIM_Fan.DeviceID="f1")", &msg), nullptr);
+  EXPECT_EQ(
+      sfcb_.Symbol<GetObjectPath>("getObjectPath")(R"(root/cimv2:CIM_Fan.DeviceID="f1")", &msg),
+      nullptr);
   EXPECT_NE(msg, nullptr);
   EXPECT_EQ(om_->FaultsHit(), 5u);
   // Each fault was for one call only.
@@ -149,7 +158,8 @@ TEST_F(Clients, EachSymbolCanBeMadeToFail) {
 TEST_F(Clients, ObjectsTheyMakeAreRequestMemory) {
   Request request(*om_);
   std::size_t before = request.ObjectsMade();
-  zor_.Symbol<ClassQuery>("zor_get_child_classes")(broker_, request.Context(), "CIM_Fan", "root/cimv2");
+  zor_.Symbol<ClassQuery>("zor_get_child_classes")(broker_, request.Context(), "CIM_Fan",
+                                                   "root/cimv2");
   char* msg = nullptr;
   sfcb_.Symbol<GetObjectPath>("getObjectPath")(R"(root/cimv2:CIM_Fan.DeviceID="f1")", &msg);
   EXPECT_EQ(request.ObjectsMade(), before + 2);

@@ -60,12 +60,13 @@ TEST_F(Faults, EveryKindOfAnswerReportsTheFailure) {
   CMPIStatus rc{};
   CMPIObjectPath* op = Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")");
   om_->InjectFault(Fault{0, "*", CMPI_RC_ERR_FAILED, "down", -1});
-  EXPECT_EQ(CBGetInstance(broker_, request.Context(), op, nullptr, &rc), nullptr);  // pointer answer
+  EXPECT_EQ(CBGetInstance(broker_, request.Context(), op, nullptr, &rc),
+            nullptr);  // pointer answer
   EXPECT_EQ(rc.rc, CMPI_RC_ERR_FAILED);
   CMPIData d = CMGetKey(op, "DeviceID", &rc);  // data answer
   EXPECT_EQ(rc.rc, CMPI_RC_ERR_FAILED);
   EXPECT_TRUE(d.state & CMPI_nullValue);
-  EXPECT_EQ(CMGetKeyCount(op, &rc), 0u);  // count answer
+  EXPECT_EQ(CMGetKeyCount(op, &rc), 0u);                                 // count answer
   EXPECT_EQ(CMAddKey(op, "X", "y", CMPI_chars).rc, CMPI_RC_ERR_FAILED);  // status answer
   EXPECT_EQ(CMReturnObjectPath(request.Result(), op).rc, CMPI_RC_ERR_FAILED);
   om_->ClearFaults();
@@ -177,7 +178,8 @@ TEST_F(Faults, CountsEveryUpCallByName) {
   Request request(*om_);
   CMPIStatus rc{};
   om_->ResetCounters();
-  CMPIEnumeration* en = CBEnumInstances(broker_, request.Context(), Path("root/cimv2:CIM_LogicalDevice"), nullptr, &rc);
+  CMPIEnumeration* en = CBEnumInstances(broker_, request.Context(),
+                                        Path("root/cimv2:CIM_LogicalDevice"), nullptr, &rc);
   while (CMHasNext(en, &rc)) CMGetNext(en, &rc);
   auto counts = om_->CallCounts();
   EXPECT_EQ(counts["Broker.enumerateInstances"], 1u);

@@ -61,8 +61,8 @@ TEST_F(LiveObjects, AnArrayHandedOutByAnEnumerationGoesWithIt) {
   Request request(*om_);
   om_->ResetCounters();
   CMPIStatus rc{};
-  CMPIEnumeration* fans = CBEnumInstances(broker_, request.Context(), Path("root/cimv2:CIM_Fan"),
-                                          nullptr, &rc);
+  CMPIEnumeration* fans =
+      CBEnumInstances(broker_, request.Context(), Path("root/cimv2:CIM_Fan"), nullptr, &rc);
   ASSERT_EQ(rc.rc, CMPI_RC_OK);
   ASSERT_NE(CMToArray(fans, &rc), nullptr);
   EXPECT_EQ(om_->ObjectsAlive("CMPIEnumeration"), 1u);

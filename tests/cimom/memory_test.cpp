@@ -33,7 +33,8 @@ TEST_F(Memory, SetCopiesWhatItIsGiven) {
   EXPECT_STREQ(CMGetCharPtr(CMGetProperty(inst, "Status", &rc).value.string), "Degraded");
   EXPECT_EQ(testcimom::PathToText(CMGetProperty(inst, "System", &rc).value.ref),
             R"(root/cimv2:CIM_ComputerSystem.Name="bmc")");
-  EXPECT_EQ(Strings(CMGetProperty(inst, "Tags", &rc).value.array), std::vector<std::string>{"Degraded"});
+  EXPECT_EQ(Strings(CMGetProperty(inst, "Tags", &rc).value.array),
+            std::vector<std::string>{"Degraded"});
 }
 
 TEST_F(Memory, CloneIsIndependentOfItsOriginal) {
@@ -93,7 +94,8 @@ TEST_F(Memory, UseAfterReleaseFailsTheTest) {
   CMPIStatus rc{};
   CMPIObjectPath* op = CMNewObjectPath(broker_, "root/cimv2", "CIM_Fan", &rc);
   CMRelease(op);
-  EXPECT_DEATH(CMGetKeyCount(op, &rc), "use of a released CMPIObjectPath in ObjectPath.getKeyCount");
+  EXPECT_DEATH(CMGetKeyCount(op, &rc),
+               "use of a released CMPIObjectPath in ObjectPath.getKeyCount");
 }
 
 TEST_F(Memory, ReleasedObjectHandedToAnotherCallFailsTheTest) {
@@ -102,7 +104,8 @@ TEST_F(Memory, ReleasedObjectHandedToAnotherCallFailsTheTest) {
   CMPIInstance* inst = CMNewInstance(broker_, Path("root/cimv2:CIM_Fan"), &rc);
   CMPIString* s = CMNewString(broker_, "x", &rc);
   CMRelease(s);
-  EXPECT_DEATH(CMSetProperty(inst, "Status", &s, CMPI_string), "released CMPIString passed to Instance.setProperty");
+  EXPECT_DEATH(CMSetProperty(inst, "Status", &s, CMPI_string),
+               "released CMPIString passed to Instance.setProperty");
 }
 
 // The SFCB class provider's answer: an output array used after its args
@@ -113,7 +116,8 @@ TEST_F(Memory, ArrayOfReleasedArgsIsFreedWithThem) {
   CMPIArgs* in = CMNewArgs(broker_, &rc);
   CMPIArgs* out = CMNewArgs(broker_, &rc);
   CMAddArg(in, "classignoreprov", "CIM_LogicalDevice", CMPI_chars);
-  CBInvokeMethod(broker_, request.Context(), Path("root/cimv2:$ClassProvider$"), "getallchildren", in, out, &rc);
+  CBInvokeMethod(broker_, request.Context(), Path("root/cimv2:$ClassProvider$"), "getallchildren",
+                 in, out, &rc);
   CMPIArray* children = CMGetArg(out, "children", &rc).value.array;
   ASSERT_EQ(CMGetArrayCount(children, &rc), 2u);
   CMPIArray* copy = CMClone(children, &rc);
@@ -125,13 +129,15 @@ TEST_F(Memory, ArrayOfReleasedArgsIsFreedWithThem) {
 TEST_F(Memory, PathOfAReleasedInstanceIsGone) {
   Request request(*om_);
   CMPIStatus rc{};
-  CMPIInstance* inst = CBGetInstance(broker_, request.Context(),
-                                     Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"), nullptr, &rc);
+  CMPIInstance* inst =
+      CBGetInstance(broker_, request.Context(),
+                    Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"), nullptr, &rc);
   CMPIObjectPath* op = CMGetObjectPath(inst, &rc);
   CMPIString* cls = CMGetClassName(op, &rc);
   CMRelease(inst);
   EXPECT_DEATH(CMGetClassName(op, &rc), "use of a released CMPIObjectPath owned by a CMPIInstance");
-  EXPECT_DEATH(cls->ft->getCharPtr(cls, &rc), "use of a released CMPIString owned by a CMPIObjectPath");
+  EXPECT_DEATH(cls->ft->getCharPtr(cls, &rc),
+               "use of a released CMPIString owned by a CMPIObjectPath");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -159,7 +165,8 @@ TEST_F(Memory, ReleasingWhatAContainerHandedOutFailsTheTest) {
   Request request(*om_);
   CMPIStatus rc{};
   CMPIObjectPath* op = Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")");
-  CMPIEnumeration* en = CBEnumInstances(broker_, request.Context(), Path("root/cimv2:CIM_Fan"), nullptr, &rc);
+  CMPIEnumeration* en =
+      CBEnumInstances(broker_, request.Context(), Path("root/cimv2:CIM_Fan"), nullptr, &rc);
   CMPIInstance* first = CMGetNext(en, &rc).value.inst;
   CMPIArray* all = CMToArray(en, &rc);
   CMPIString* cls = CMGetClassName(op, &rc);
@@ -180,8 +187,10 @@ TEST_F(Memory, ReleasingWhatAContainerHandedOutFailsTheTest) {
 
 TEST_F(Memory, ReleasingTheRequestsContextOrResultFailsTheTest) {
   Request request(*om_);
-  EXPECT_DEATH(CMRelease(request.Context()), "release of the CMPIContext that the object manager owns");
-  EXPECT_DEATH(CMRelease(request.Result()), "release of the CMPIResult that the object manager owns");
+  EXPECT_DEATH(CMRelease(request.Context()),
+               "release of the CMPIContext that the object manager owns");
+  EXPECT_DEATH(CMRelease(request.Result()),
+               "release of the CMPIResult that the object manager owns");
 }
 
 TEST_F(Memory, ViolationsCanBeRecordedInsteadOfAborting) {
@@ -205,7 +214,8 @@ TEST_F(Memory, CmpiMallocIsRequestMemory) {
     ASSERT_NE(text, nullptr);
     void* block = broker_->mft->cmpiMalloc(broker_, 16);
     broker_->mft->cmpiFree(broker_, block);
-    EXPECT_DEATH(broker_->mft->cmpiFree(broker_, block), "cmpiFree of memory that cmpiMalloc did not give");
+    EXPECT_DEATH(broker_->mft->cmpiFree(broker_, block),
+                 "cmpiFree of memory that cmpiMalloc did not give");
     // `text` is left to the request, as a provider may leave it.
   }
   (void)rc;

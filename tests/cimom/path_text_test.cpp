@@ -27,11 +27,13 @@ const RoundTrip kRoundTrips[] = {
     {"nested_references",
      R"(root/cimv2:CIM_SystemDevice.GroupComponent="root/cimv2:CIM_ComputerSystem.Name=\"bmc\"",PartComponent="root/cimv2:CIM_Fan.DeviceID=\"f1\"")",
      R"(root/cimv2:CIM_SystemDevice.GroupComponent="root/cimv2:CIM_ComputerSystem.Name=\"bmc\"",PartComponent="root/cimv2:CIM_Fan.DeviceID=\"f1\"")"},
-    {"escapes", R"(root/cimv2:X.Name="say \"hi\" \\ bye")", R"(root/cimv2:X.Name="say \"hi\" \\ bye")"},
+    {"escapes", R"(root/cimv2:X.Name="say \"hi\" \\ bye")",
+     R"(root/cimv2:X.Name="say \"hi\" \\ bye")"},
     {"numbers_and_booleans_bare", "root/cimv2:X.Count=5,Enabled=TRUE,Offset=-3",
      "root/cimv2:X.Count=5,Enabled=true,Offset=-3"},
     {"odd_class_name", "root/cimv2:Halvet_Fan'Sensor", "root/cimv2:Halvet_Fan'Sensor"},
-    {"host_dropped", R"(//bmc/root/cimv2:CIM_Fan.DeviceID="f1")", R"(root/cimv2:CIM_Fan.DeviceID="f1")"},
+    {"host_dropped", R"(//bmc/root/cimv2:CIM_Fan.DeviceID="f1")",
+     R"(root/cimv2:CIM_Fan.DeviceID="f1")"},
     {"namespace_beginning_with_two_slashes", "//bmc///odd:CIM_Fan", "/////odd:CIM_Fan"},
     {"class_beginning_with_two_slashes", "/////", "/////"},
 };
@@ -79,8 +81,8 @@ TEST(PathText, QuotedTextThatIsNoFullPathStaysAString) {
 
 TEST(PathText, RejectsMalformedText) {
   for (const char* bad : {"", "root/cimv2:", "CIM_Fan.", "CIM_Fan.DeviceID", "CIM_Fan.DeviceID=",
-                          R"(CIM_Fan.DeviceID="f1)", "CIM_Fan.A=1,A=2", "CIM_Fan.A=1 2", "root/cimv2:CIM Fan",
-                          "CIM_Fan.A=nan", "CIM_Fan.A=-NaN"}) {
+                          R"(CIM_Fan.DeviceID="f1)", "CIM_Fan.A=1,A=2", "CIM_Fan.A=1 2",
+                          "root/cimv2:CIM Fan", "CIM_Fan.A=nan", "CIM_Fan.A=-NaN"}) {
     std::string error;
     EXPECT_FALSE(ParsePathText(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
@@ -89,7 +91,8 @@ TEST(PathText, RejectsMalformedText) {
 
 TEST(PathText, RejectsANulInsideABareValue) {
   using namespace std::string_view_literals;
-  for (std::string_view bad : {"CIM_Fan.A=1\0junk"sv, "CIM_Fan.A=-0\0\0e5"sv, "CIM_Fan.A=1.5\0"sv}) {
+  for (std::string_view bad :
+       {"CIM_Fan.A=1\0junk"sv, "CIM_Fan.A=-0\0\0e5"sv, "CIM_Fan.A=1.5\0"sv}) {
     std::string error;
     EXPECT_FALSE(ParsePathText(bad, &error)) << bad.substr(0, bad.find('\0'));
     EXPECT_FALSE(error.empty());
@@ -103,11 +106,12 @@ struct Equality {
 };
 
 const Equality kEqualities[] = {
-    {R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")", R"(ROOT/CIMV2:cim_fan.systemname="bmc",DEVICEID="f1")",
-     true},
+    {R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")",
+     R"(ROOT/CIMV2:cim_fan.systemname="bmc",DEVICEID="f1")", true},
     {R"(root/cimv2:CIM_Fan.DeviceID="f1")", R"(root/cimv2:CIM_Fan.DeviceID="F1")", false},
     {R"(root/cimv2:CIM_Fan.DeviceID="f1")", R"(root/interop:CIM_Fan.DeviceID="f1")", false},
-    {R"(root/cimv2:CIM_Fan.DeviceID="f1")", R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")", false},
+    {R"(root/cimv2:CIM_Fan.DeviceID="f1")", R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")",
+     false},
     {"root/cimv2:X.Count=5", R"(root/cimv2:X.Count="5")", false},
 };
 

@@ -12,13 +12,15 @@ class Repository : public CimomTest {
  protected:
   // Enumerates instances of a class with the given invocation flags.
   std::vector<testcimom::Instance> Enumerate(Request& request, const char* text, CMPIUint32 flags,
-                                             const char** properties = nullptr, CMPIrc expected = CMPI_RC_OK) {
+                                             const char** properties = nullptr,
+                                             CMPIrc expected = CMPI_RC_OK) {
     request.SetInvocationFlags(flags);
     CMPIStatus rc{};
     CMPIEnumeration* en = CBEnumInstances(broker_, request.Context(), Path(text), properties, &rc);
     EXPECT_EQ(rc.rc, expected);
     std::vector<testcimom::Instance> out;
-    while (en && CMHasNext(en, nullptr)) out.push_back(testcimom::ToModel(CMGetNext(en, nullptr).value.inst));
+    while (en && CMHasNext(en, nullptr))
+      out.push_back(testcimom::ToModel(CMGetNext(en, nullptr).value.inst));
     return out;
   }
 };
@@ -26,7 +28,8 @@ class Repository : public CimomTest {
 TEST_F(Repository, EnumerationAnswersSubclassInstancesUnderTheirOwnClass) {
   Request request(*om_);
   CMPIStatus rc{};
-  CMPIEnumeration* en = CBEnumInstanceNames(broker_, request.Context(), Path("root/cimv2:CIM_Fan"), &rc);
+  CMPIEnumeration* en =
+      CBEnumInstanceNames(broker_, request.Context(), Path("root/cimv2:CIM_Fan"), &rc);
   ASSERT_EQ(rc.rc, CMPI_RC_OK);
   std::vector<std::string> paths;
   while (CMHasNext(en, nullptr)) {
@@ -34,8 +37,9 @@ TEST_F(Repository, EnumerationAnswersSubclassInstancesUnderTheirOwnClass) {
     ASSERT_EQ(d.type, CMPI_ref);
     paths.push_back(testcimom::PathToText(d.value.ref));
   }
-  EXPECT_EQ(paths, (std::vector<std::string>{R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")",
-                                             R"(root/cimv2:OEM_Fan.DeviceID="f2",SystemName="bmc")"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")",
+                                      R"(root/cimv2:OEM_Fan.DeviceID="f2",SystemName="bmc")"}));
 }
 
 struct InheritanceCase {
@@ -53,7 +57,8 @@ const InheritanceCase kInheritance[] = {
     {"fan_shallow", 0, "root/cimv2:CIM_Fan", true, false},
     {"fan_deep", CMPI_FLAG_DeepInheritance, "root/cimv2:CIM_Fan", true, true},
     {"device_shallow", CMPI_FLAG_LocalOnly, "root/cimv2:CIM_LogicalDevice", false, false},
-    {"device_deep", CMPI_FLAG_DeepInheritance | CMPI_FLAG_LocalOnly, "root/cimv2:CIM_LogicalDevice", true, true},
+    {"device_deep", CMPI_FLAG_DeepInheritance | CMPI_FLAG_LocalOnly, "root/cimv2:CIM_LogicalDevice",
+     true, true},
 };
 
 class DeepInheritance : public Repository, public ::testing::WithParamInterface<InheritanceCase> {};
@@ -76,8 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Flags, DeepInheritance, ::testing::ValuesIn(kInheritanc
 
 TEST_F(Repository, EnumerationOfUnknownClassOrNamespaceFails) {
   Request request(*om_);
-  EXPECT_TRUE(Enumerate(request, "root/cimv2:CIM_Nothing", 0, nullptr, CMPI_RC_ERR_INVALID_CLASS).empty());
-  EXPECT_TRUE(Enumerate(request, "root/none:CIM_Fan", 0, nullptr, CMPI_RC_ERR_INVALID_NAMESPACE).empty());
+  EXPECT_TRUE(
+      Enumerate(request, "root/cimv2:CIM_Nothing", 0, nullptr, CMPI_RC_ERR_INVALID_CLASS).empty());
+  EXPECT_TRUE(
+      Enumerate(request, "root/none:CIM_Fan", 0, nullptr, CMPI_RC_ERR_INVALID_NAMESPACE).empty());
 }
 
 TEST_F(Repository, EnumerationHonoursThePropertyList) {
@@ -103,14 +110,16 @@ struct PropertyListCase {
 // Names the case in test output.
 void PrintTo(const PropertyListCase& c, std::ostream* os) { *os << c.name; }
 
-class GetInstanceList : public Repository, public ::testing::WithParamInterface<PropertyListCase> {};
+class GetInstanceList : public Repository,
+                        public ::testing::WithParamInterface<PropertyListCase> {};
 
 TEST_P(GetInstanceList, KeepsListedPropertiesAndAlwaysTheKeys) {
   Request request(*om_);
   std::vector<const char*> list = GetParam().list;
   list.push_back(nullptr);
   CMPIStatus rc{};
-  CMPIInstance* inst = CBGetInstance(broker_, request.Context(), Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"),
+  CMPIInstance* inst = CBGetInstance(broker_, request.Context(),
+                                     Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"),
                                      GetParam().nullList ? nullptr : list.data(), &rc);
   ASSERT_EQ(rc.rc, CMPI_RC_OK);
   std::vector<std::string> names;
@@ -131,13 +140,15 @@ INSTANTIATE_TEST_SUITE_P(Lists, GetInstanceList, ::testing::ValuesIn(kPropertyLi
 TEST_F(Repository, KeyNamesAreCaseBlindKeyValuesAreNot) {
   Request request(*om_);
   CMPIStatus rc{};
-  CMPIInstance* inst = CBGetInstance(broker_, request.Context(),
-                                     Path(R"(ROOT/cimv2:cim_fan.systemname="bmc",DEVICEID="f1")"), nullptr, &rc);
+  CMPIInstance* inst =
+      CBGetInstance(broker_, request.Context(),
+                    Path(R"(ROOT/cimv2:cim_fan.systemname="bmc",DEVICEID="f1")"), nullptr, &rc);
   ASSERT_EQ(rc.rc, CMPI_RC_OK);
   CMPIObjectPath* op = CMGetObjectPath(inst, &rc);
   EXPECT_STREQ(CMGetCharPtr(CMGetKey(op, "deviceid", &rc).value.string), "f1");
   EXPECT_EQ(CMGetProperty(inst, "DESIREDSPEED", &rc).value.uint32, 1200u);
-  CBGetInstance(broker_, request.Context(), Path(R"(root/cimv2:CIM_Fan.DeviceID="F1",SystemName="bmc")"), nullptr, &rc);
+  CBGetInstance(broker_, request.Context(),
+                Path(R"(root/cimv2:CIM_Fan.DeviceID="F1",SystemName="bmc")"), nullptr, &rc);
   EXPECT_EQ(rc.rc, CMPI_RC_ERR_NOT_FOUND);
 }
 
@@ -146,16 +157,20 @@ TEST_F(Repository, KeyNamesAreCaseBlindKeyValuesAreNot) {
 // may differ in letter case from the class definition.
 TEST_F(Repository, KeyNamesInHandedBackPathsKeepTheInstancesSpelling) {
   ASSERT_EQ(om_->LoadJson(R"({"instances": [{"class": "OEM_Fan",
-    "properties": {"deviceid": "f7", "SYSTEMNAME": "bmc"}}]})"), "");
+    "properties": {"deviceid": "f7", "SYSTEMNAME": "bmc"}}]})"),
+            "");
   Request request(*om_);
   CMPIStatus rc{};
   const char* expected = R"(root/cimv2:OEM_Fan.deviceid="f7",SYSTEMNAME="bmc")";
   std::vector<std::string> names;
-  CMPIEnumeration* en = CBEnumInstanceNames(broker_, request.Context(), Path("root/cimv2:OEM_Fan"), &rc);
-  while (CMHasNext(en, nullptr)) names.push_back(testcimom::PathToText(CMGetNext(en, nullptr).value.ref));
+  CMPIEnumeration* en =
+      CBEnumInstanceNames(broker_, request.Context(), Path("root/cimv2:OEM_Fan"), &rc);
+  while (CMHasNext(en, nullptr))
+    names.push_back(testcimom::PathToText(CMGetNext(en, nullptr).value.ref));
   EXPECT_EQ(names.back(), expected);
-  CMPIInstance* inst = CBGetInstance(broker_, request.Context(), Path(R"(root/cimv2:OEM_Fan.DeviceID="f7",SystemName="bmc")"),
-                                     nullptr, &rc);
+  CMPIInstance* inst =
+      CBGetInstance(broker_, request.Context(),
+                    Path(R"(root/cimv2:OEM_Fan.DeviceID="f7",SystemName="bmc")"), nullptr, &rc);
   ASSERT_EQ(rc.rc, CMPI_RC_OK);
   CMPIObjectPath* op = CMGetObjectPath(inst, &rc);
   EXPECT_EQ(testcimom::PathToText(op), expected);
@@ -175,11 +190,20 @@ struct ChildrenCase {
 void PrintTo(const ChildrenCase& c, std::ostream* os) { *os << c.name; }
 
 const ChildrenCase kChildren[] = {
-    {"all_generations", "root/cimv2", "CIM_ManagedElement", CMPI_chars, CMPI_RC_OK,
+    {"all_generations",
+     "root/cimv2",
+     "CIM_ManagedElement",
+     CMPI_chars,
+     CMPI_RC_OK,
      {"CIM_LogicalDevice", "CIM_Fan", "OEM_Fan", "CIM_ComputerSystem"}},
     {"string_argument", "root/cimv2", "cim_fan", CMPI_string, CMPI_RC_OK, {"OEM_Fan"}},
     {"leaf", "root/cimv2", "OEM_Fan", CMPI_chars, CMPI_RC_OK, {}},
-    {"other_namespace", "root/interop", "CIM_ManagedElement", CMPI_chars, CMPI_RC_ERR_INVALID_CLASS, {}},
+    {"other_namespace",
+     "root/interop",
+     "CIM_ManagedElement",
+     CMPI_chars,
+     CMPI_RC_ERR_INVALID_CLASS,
+     {}},
 };
 
 class GetAllChildren : public Repository, public ::testing::WithParamInterface<ChildrenCase> {};
@@ -214,11 +238,14 @@ TEST_F(Repository, OtherMethodsAreNotServed) {
   CMPIStatus rc{};
   CMPIArgs* in = CMNewArgs(broker_, &rc);
   CMPIArgs* out = CMNewArgs(broker_, &rc);
-  CBInvokeMethod(broker_, request.Context(), Path("root/cimv2:$ClassProvider$"), "getclass", in, out, &rc);
+  CBInvokeMethod(broker_, request.Context(), Path("root/cimv2:$ClassProvider$"), "getclass", in,
+                 out, &rc);
   EXPECT_EQ(rc.rc, CMPI_RC_ERR_METHOD_NOT_FOUND);
-  CBInvokeMethod(broker_, request.Context(), Path("root/cimv2:CIM_Fan"), "getallchildren", in, out, &rc);
+  CBInvokeMethod(broker_, request.Context(), Path("root/cimv2:CIM_Fan"), "getallchildren", in, out,
+                 &rc);
   EXPECT_EQ(rc.rc, CMPI_RC_ERR_NOT_SUPPORTED);
-  CBInvokeMethod(broker_, request.Context(), Path("root/cimv2:$ClassProvider$"), "getallchildren", in, out, &rc);
+  CBInvokeMethod(broker_, request.Context(), Path("root/cimv2:$ClassProvider$"), "getallchildren",
+                 in, out, &rc);
   EXPECT_EQ(rc.rc, CMPI_RC_ERR_INVALID_PARAMETER);
 }
 
@@ -245,7 +272,8 @@ TEST_F(Repository, CreateModifyDeleteChangeTheRepository) {
   EXPECT_EQ(CBDeleteInstance(broker_, request.Context(), created).rc, CMPI_RC_OK);
   EXPECT_FALSE(om_->FindInstance(testcimom::ToModel(created)));
   EXPECT_EQ(CBDeleteInstance(broker_, request.Context(), created).rc, CMPI_RC_ERR_NOT_FOUND);
-  EXPECT_EQ(CBModifyInstance(broker_, request.Context(), created, inst, nullptr).rc, CMPI_RC_ERR_NOT_FOUND);
+  EXPECT_EQ(CBModifyInstance(broker_, request.Context(), created, inst, nullptr).rc,
+            CMPI_RC_ERR_NOT_FOUND);
 }
 
 TEST_F(Repository, CreateNeedsAKnownClassAndEveryKey) {
@@ -267,8 +295,9 @@ TEST_F(Repository, AssociationPathsAreKeyedByTheirReferencesWhenTheClassDeclares
   CMPIObjectPath* fan = Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")");
   CMSetProperty(inst, "Dependent", &fan, CMPI_ref);
   CMSetProperty(inst, "Note", "n", CMPI_chars);
-  EXPECT_EQ(testcimom::PathToText(CMGetObjectPath(inst, &rc)),
-            R"(root/cimv2:OEM_Unregistered.Dependent="root/cimv2:CIM_Fan.DeviceID=\"f1\",SystemName=\"bmc\"")");
+  EXPECT_EQ(
+      testcimom::PathToText(CMGetObjectPath(inst, &rc)),
+      R"(root/cimv2:OEM_Unregistered.Dependent="root/cimv2:CIM_Fan.DeviceID=\"f1\",SystemName=\"bmc\"")");
 }
 
 struct BadRepository {
@@ -280,9 +309,11 @@ struct BadRepository {
 const BadRepository kBadRepositories[] = {
     {"not_json", "{", "not valid JSON"},
     {"unknown_member", R"({"clases": []})", "unknown member"},
-    {"unknown_superclass", R"({"classes": [{"name": "A", "superclass": "B"}]})", "unknown superclass B"},
+    {"unknown_superclass", R"({"classes": [{"name": "A", "superclass": "B"}]})",
+     "unknown superclass B"},
     {"unknown_class", R"({"instances": [{"class": "A"}]})", "unknown class A"},
-    {"missing_key", R"({"classes": [{"name": "A", "keys": ["K"]}], "instances": [{"class": "A"}]})", "key property K"},
+    {"missing_key", R"({"classes": [{"name": "A", "keys": ["K"]}], "instances": [{"class": "A"}]})",
+     "key property K"},
     {"bad_type", R"({"classes": [{"name": "A", "keys": ["K"]}],
                      "instances": [{"class": "A", "properties": {"K": {"type": "uint8", "value": "x"}}}]})",
      "does not fit"},
@@ -310,16 +341,18 @@ TEST(RepositoryFile, ReadsTypedValuesAndSubclassesListedFirst) {
       "Levels": {"type": "uint16[]", "value": [1, 2]},
       "When": {"type": "datetime", "value": "20240102030405.000006+060"},
       "Owner": {"type": "ref", "value": "root/cimv2:CIM_ComputerSystem.Name=\"bmc\""},
-      "Missing": {"type": "string", "value": null}}}]})", &error);
+      "Missing": {"type": "string", "value": null}}}]})",
+                                               &error);
   ASSERT_NE(om, nullptr) << error;
   EXPECT_TRUE(om->IsA("root/interop", "b", "A"));
   EXPECT_TRUE(om->FindClass("root/interop", "A")->registered);
   auto found = om->Instances("root/interop", "A");
   ASSERT_EQ(found.size(), 1u);
   const auto& inst = found[0];
-  EXPECT_EQ(testcimom::ToText(inst),
-            R"(root/interop:B.K=-4 K=-4,Tags={"a","b"},Levels={1,2},When="20240102030405.000006+060",)"
-            R"(Owner="root/cimv2:CIM_ComputerSystem.Name=\"bmc\"",Missing=NULL)");
+  EXPECT_EQ(
+      testcimom::ToText(inst),
+      R"(root/interop:B.K=-4 K=-4,Tags={"a","b"},Levels={1,2},When="20240102030405.000006+060",)"
+      R"(Owner="root/cimv2:CIM_ComputerSystem.Name=\"bmc\"",Missing=NULL)");
   EXPECT_EQ(inst.Get("K")->type, CMPI_sint16);
   EXPECT_EQ(inst.Get("Levels")->type, CMPI_uint16A);
   EXPECT_EQ(inst.Get("Owner")->type, CMPI_ref);
@@ -340,7 +373,8 @@ TEST_F(CimomTest, TypeQueriesOfTheEncapsulatedServices) {
   EXPECT_TRUE(CDIsOfType(broker_, op, "CMPIObjectPath", &rc));
   EXPECT_FALSE(CDIsOfType(broker_, op, "CMPIInstance", &rc));
   EXPECT_STREQ(CMGetCharPtr(CDGetType(broker_, op, &rc)), "CMPIObjectPath");
-  EXPECT_STREQ(CMGetCharPtr(CDToString(broker_, op, &rc)), R"(root/cimv2:OEM_Fan.DeviceID="f2",SystemName="bmc")");
+  EXPECT_STREQ(CMGetCharPtr(CDToString(broker_, op, &rc)),
+               R"(root/cimv2:OEM_Fan.DeviceID="f2",SystemName="bmc")");
   EXPECT_EQ(rc.rc, CMPI_RC_OK);
 }
 

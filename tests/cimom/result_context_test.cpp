@@ -13,7 +13,8 @@ class Results : public CimomTest {};
 TEST_F(Results, RecordsDeepCopiesInDeliveryOrder) {
   Request request(*om_);
   CMPIStatus rc{};
-  CMPIInstance* inst = CMNewInstance(broker_, Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"), &rc);
+  CMPIInstance* inst =
+      CMNewInstance(broker_, Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"), &rc);
   CMSetProperty(inst, "Status", "OK", CMPI_chars);
   CMPIUint32 speed = 5;
   CMSetProperty(inst, "DesiredSpeed", &speed, CMPI_uint32);
@@ -30,9 +31,11 @@ TEST_F(Results, RecordsDeepCopiesInDeliveryOrder) {
   EXPECT_EQ(r.items[0].kind, Delivered::Kind::Instance);
   EXPECT_EQ(r.items[0].instance.Get("Status")->text, "OK");
   EXPECT_EQ(r.items[1].kind, Delivered::Kind::ObjectPath);
-  EXPECT_EQ(r.Lines(), (std::vector<std::string>{
-                           R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc" DeviceID="f1",SystemName="bmc",Status="OK",DesiredSpeed=5)",
-                           R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"}));
+  EXPECT_EQ(
+      r.Lines(),
+      (std::vector<std::string>{
+          R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc" DeviceID="f1",SystemName="bmc",Status="OK",DesiredSpeed=5)",
+          R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"}));
   EXPECT_EQ(r.Paths().size(), 2u);
 }
 
@@ -62,18 +65,20 @@ TEST_F(Results, NullDeliveryIsRefusedAndRecorded) {
 TEST_F(Results, JsonCarriesKindsTypedValuesAndTheDoneFlag) {
   Request request(*om_);
   CMPIStatus rc{};
-  CMPIInstance* inst = CBGetInstance(broker_, request.Context(),
-                                     Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"), nullptr, &rc);
+  CMPIInstance* inst =
+      CBGetInstance(broker_, request.Context(),
+                    Path(R"(root/cimv2:CIM_Fan.DeviceID="f1",SystemName="bmc")"), nullptr, &rc);
   CMReturnInstance(request.Result(), inst);
   CMPIUint16 value = 7;
   CMReturnData(request.Result(), &value, CMPI_uint16);
   std::string json = request.Recorded().ToJson();
-  EXPECT_EQ(json,
-            R"({"done":false,"items":[{"kind":"instance","path":"root/cimv2:CIM_Fan.DeviceID=\"f1\",SystemName=\"bmc\"",)"
-            R"("nameSpace":"root/cimv2","className":"CIM_Fan","keys":{"DeviceID":{"type":"string","value":"f1"},)"
-            R"("SystemName":{"type":"string","value":"bmc"}},"properties":{"DeviceID":{"type":"string","value":"f1"},)"
-            R"("SystemName":{"type":"string","value":"bmc"},"Status":{"type":"string","value":"OK"},)"
-            R"("DesiredSpeed":{"type":"uint32","value":1200}}},{"kind":"data","type":"uint16","value":7}],"violations":[]})");
+  EXPECT_EQ(
+      json,
+      R"({"done":false,"items":[{"kind":"instance","path":"root/cimv2:CIM_Fan.DeviceID=\"f1\",SystemName=\"bmc\"",)"
+      R"("nameSpace":"root/cimv2","className":"CIM_Fan","keys":{"DeviceID":{"type":"string","value":"f1"},)"
+      R"("SystemName":{"type":"string","value":"bmc"}},"properties":{"DeviceID":{"type":"string","value":"f1"},)"
+      R"("SystemName":{"type":"string","value":"bmc"},"Status":{"type":"string","value":"OK"},)"
+      R"("DesiredSpeed":{"type":"uint32","value":1200}}},{"kind":"data","type":"uint16","value":7}],"violations":[]})");
 }
 
 TEST_F(Results, ContextStartsWithZeroFlagsAndShowsTheProvidersChanges) {
@@ -86,7 +91,8 @@ TEST_F(Results, ContextStartsWithZeroFlagsAndShowsTheProvidersChanges) {
 
   request.SetInvocationFlags(CMPI_FLAG_LocalOnly);
   CMPIUint32 deep = CMPI_FLAG_LocalOnly | CMPI_FLAG_DeepInheritance;
-  EXPECT_EQ(CMAddContextEntry(request.Context(), "CMPIInvocationFlags", &deep, CMPI_uint32).rc, CMPI_RC_OK);
+  EXPECT_EQ(CMAddContextEntry(request.Context(), "CMPIInvocationFlags", &deep, CMPI_uint32).rc,
+            CMPI_RC_OK);
   EXPECT_EQ(CMGetContextEntryCount(request.Context(), &rc), 1u);  // replaced, not added
   EXPECT_EQ(request.ContextEntry("CMPIInvocationFlags")->u, deep);
   EXPECT_FALSE(request.ContextEntry("Nothing"));

@@ -20,7 +20,8 @@ TEST_F(CimomTest, ConcurrentRequestsKeepTheirOwnMemoryAndOneCount) {
         CMPIStatus rc{};
         CMPIObjectPath* op = CMNewObjectPath(broker_, "root/cimv2", "CIM_Fan", &rc);
         CMPIEnumeration* en = CBEnumInstanceNames(broker_, request.Context(), op, &rc);
-        while (CMHasNext(en, &rc)) CMReturnObjectPath(request.Result(), CMGetNext(en, &rc).value.ref);
+        while (CMHasNext(en, &rc))
+          CMReturnObjectPath(request.Result(), CMGetNext(en, &rc).value.ref);
         CMRelease(en);
         delivered[t] += static_cast<int>(request.Recorded().items.size());
       }

@@ -13,14 +13,14 @@ extern "C" {
 
 /* What the fakes saw last. Cleared by fake_reset. */
 typedef struct FakeLog {
-    int releases;              /* release calls on any fake object */
-    const void* lastReleased;  /* handle of the last release */
-    const char* lastName;      /* name given to the last setter */
-    const CMPIValue* lastValue;/* value pointer given to the last setter */
-    CMPIType lastType;         /* type given to the last setter */
-    const void* lastReturned;  /* object or value handed to the result */
-    int done;                  /* returnDone calls */
-    const CMPIObjectPath* lastUpcallPath; /* path of the last broker up-call */
+  int releases;                         /* release calls on any fake object */
+  const void* lastReleased;             /* handle of the last release */
+  const char* lastName;                 /* name given to the last setter */
+  const CMPIValue* lastValue;           /* value pointer given to the last setter */
+  CMPIType lastType;                    /* type given to the last setter */
+  const void* lastReturned;             /* object or value handed to the result */
+  int done;                             /* returnDone calls */
+  const CMPIObjectPath* lastUpcallPath; /* path of the last broker up-call */
 } FakeLog;
 
 extern FakeLog fake_log;

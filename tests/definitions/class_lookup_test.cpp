@@ -58,16 +58,15 @@ TEST_P(ClassMapping, FindsTheLastEntryOfTheClassInAnyLetterCase) {
   EXPECT_EQ(Map_Class(GetParam().wanted), GetParam().index);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, ClassMapping,
-    testing::Values(MapCase{{"CIM_A", "CIM_B"}, "CIM_B", 1},
-                    MapCase{{"CIM_A", "CIM_B", "CIM_A"}, "CIM_A", 2},
-                    MapCase{{"CIM_A", "CIM_B"}, "cim_b", 1},
-                    MapCase{{"cim_a", "CIM_B"}, "CIM_A", 0},
-                    MapCase{{"CIM_A", "CIM_B"}, "CIM_C", -1},
-                    MapCase{{"CIM_A", "CIM_B"}, "CIM_", -1},
-                    MapCase{{"", "CIM_A"}, "", -1},
-                    MapCase{{"CIM_A"}, nullptr, -1}));
+INSTANTIATE_TEST_SUITE_P(Tables, ClassMapping,
+                         testing::Values(MapCase{{"CIM_A", "CIM_B"}, "CIM_B", 1},
+                                         MapCase{{"CIM_A", "CIM_B", "CIM_A"}, "CIM_A", 2},
+                                         MapCase{{"CIM_A", "CIM_B"}, "cim_b", 1},
+                                         MapCase{{"cim_a", "CIM_B"}, "CIM_A", 0},
+                                         MapCase{{"CIM_A", "CIM_B"}, "CIM_C", -1},
+                                         MapCase{{"CIM_A", "CIM_B"}, "CIM_", -1},
+                                         MapCase{{"", "CIM_A"}, "", -1},
+                                         MapCase{{"CIM_A"}, nullptr, -1}));
 
 TEST_F(DefinitionTable, NoTableOrNoEntriesFindNothing) {
   Install({"CIM_A"});

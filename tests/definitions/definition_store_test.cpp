@@ -148,12 +148,14 @@ TEST(DefinitionStore, BuildsOneEntryPerRowInRowOrder) {
     out.CheckEqual("Map_Class unknown", Map_Class("Halvet_None"), -1);
 
     AssocRequest request{};
-    out.CheckEqual("14 properties copied", GetCurrentPropertyList(&request, Map_Class("Halvet_Fourteen")), 0);
+    out.CheckEqual("14 properties copied",
+                   GetCurrentPropertyList(&request, Map_Class("Halvet_Fourteen")), 0);
     out.CheckEqual("14 slots", request.propertyCount, 14);
     out.CheckEqual("slot 13", request.properties[13].name, "P14");
     out.CheckEqual("slot 8 type", request.properties[8].data.type, CMPI_stringA);
     AssocRequest refused{};
-    out.CheckEqual("15 properties refused", GetCurrentPropertyList(&refused, Map_Class("Halvet_Fifteen")), -1);
+    out.CheckEqual("15 properties refused",
+                   GetCurrentPropertyList(&refused, Map_Class("Halvet_Fifteen")), -1);
     out.CheckEqual("refusal code", refused.errorCode, CMPI_RC_ERR_FAILED);
     out.CheckEqual("refusal text", TextOr(refused.errorMessage), "Maximum property count reached");
     out.CheckEqual("nothing copied", refused.propertyCount, 0);
@@ -218,14 +220,12 @@ TEST_P(DefinitionStoreFailure, LeavesNoTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Databases, DefinitionStoreFailure,
-    testing::Values(
-        FailureCase{"NoDatabase", nullptr},
-        FailureCase{"NoRows", kSchema},
-        FailureCase{"NoAssociationTable", "CREATE TABLE plugins (ClassName TEXT);"},
-        FailureCase{"MalformedList",
-                    "CREATE TABLE association (ClassName TEXT, PropertyNames TEXT, "
-                    "PropertyTypes TEXT); INSERT INTO association VALUES ('Halvet_A', "
-                    "'Antecedent', 'REF');"}),
+    testing::Values(FailureCase{"NoDatabase", nullptr}, FailureCase{"NoRows", kSchema},
+                    FailureCase{"NoAssociationTable", "CREATE TABLE plugins (ClassName TEXT);"},
+                    FailureCase{"MalformedList",
+                                "CREATE TABLE association (ClassName TEXT, PropertyNames TEXT, "
+                                "PropertyTypes TEXT); INSERT INTO association VALUES ('Halvet_A', "
+                                "'Antecedent', 'REF');"}),
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.label; });
 
 // Every block of the answer assoc_get_global_data gives is the builder's own:
@@ -269,8 +269,7 @@ TEST_P(GlobalAnswerRelease, IsTheBuildersOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, GlobalAnswerRelease,
     testing::Values(AnswerCase{"Built", std::string(kSchema) + kDefinitions, 0},
-                    AnswerCase{"NoRows", kSchema, -1},
-                    AnswerCase{"NoDatabase", "", -1},
+                    AnswerCase{"NoRows", kSchema, -1}, AnswerCase{"NoDatabase", "", -1},
                     AnswerCase{"MalformedList",
                                "CREATE TABLE association (ClassName TEXT, PropertyNames TEXT, "
                                "PropertyTypes TEXT); INSERT INTO association VALUES ("
@@ -332,27 +331,26 @@ TEST_P(TableRelease, StopsAtTheCountOrTheFirstNull) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, TableRelease,
-    testing::Values(
-        ListShape{"WholeList",
-                  [](int* count) {
-                    *count = 2;
-                    return Array({Text("CIM_A"), Text("CIM_B")});
-                  }},
-        ListShape{"NullEntryBeforeTheCount",
-                  [](int* count) {
-                    *count = 3;
-                    return Array({Text("CIM_A"), nullptr, g_notTheTables});
-                  }},
-        ListShape{"CountBeforeTheEnd",
-                  [](int* count) {
-                    *count = 1;
-                    return Array({Text("CIM_A"), g_notTheTables});
-                  }},
-        ListShape{"NoArray",
-                  [](int* count) {
-                    *count = 3;
-                    return static_cast<char**>(nullptr);
-                  }}),
+    testing::Values(ListShape{"WholeList",
+                              [](int* count) {
+                                *count = 2;
+                                return Array({Text("CIM_A"), Text("CIM_B")});
+                              }},
+                    ListShape{"NullEntryBeforeTheCount",
+                              [](int* count) {
+                                *count = 3;
+                                return Array({Text("CIM_A"), nullptr, g_notTheTables});
+                              }},
+                    ListShape{"CountBeforeTheEnd",
+                              [](int* count) {
+                                *count = 1;
+                                return Array({Text("CIM_A"), g_notTheTables});
+                              }},
+                    ListShape{"NoArray",
+                              [](int* count) {
+                                *count = 3;
+                                return static_cast<char**>(nullptr);
+                              }}),
     [](const testing::TestParamInfo<ListShape>& param) { return param.param.label; });
 
 TEST(DefinitionStore, BuildingBindsTheObjectManagerClient) {

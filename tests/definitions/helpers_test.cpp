@@ -25,11 +25,10 @@ INSTANTIATE_TEST_SUITE_P(
     AnyLetterCase, CimTypeNames,
     testing::Values(TypeCase{"REF", 0x1100}, TypeCase{"ref", 0x1100}, TypeCase{"Ref", 0x1100},
                     TypeCase{"boolean", 2}, TypeCase{"BOOLEAN", 2}, TypeCase{"uint16", 0x90},
-                    TypeCase{"uint32", 0xA0}, TypeCase{"UINT64", 0xB0},
-                    TypeCase{"string", 0x1600}, TypeCase{"dateTime", 0x1800},
-                    TypeCase{"DATETIME", 0x1800}, TypeCase{"datetime", 0x1800},
-                    TypeCase{"uint16A", 0x2090}, TypeCase{"UINT16a", 0x2090},
-                    TypeCase{"stringA", 0x3600},
+                    TypeCase{"uint32", 0xA0}, TypeCase{"UINT64", 0xB0}, TypeCase{"string", 0x1600},
+                    TypeCase{"dateTime", 0x1800}, TypeCase{"DATETIME", 0x1800},
+                    TypeCase{"datetime", 0x1800}, TypeCase{"uint16A", 0x2090},
+                    TypeCase{"UINT16a", 0x2090}, TypeCase{"stringA", 0x3600},
                     // Whole-name comparison: prefixes and extensions are no type.
                     TypeCase{"REFERENCE", 0}, TypeCase{"REF ", 0}, TypeCase{"uint8", 0},
                     TypeCase{"uint16AB", 0}, TypeCase{"", 0}, TypeCase{nullptr, 0}));
@@ -68,17 +67,16 @@ const std::nullopt_t kNull = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ClassListTexts,
-    testing::Values(
-        SplitCase{"ThreeNames", "CIM_A;CIM_B;CIM_C", {"CIM_A", "CIM_B", "CIM_C"}},
-        SplitCase{"DoubleSeparator", "CIM_A;;CIM_B", {"CIM_A", "CIM_B", kNull}},
-        SplitCase{"TrailingSeparator", "CIM_A;", {"CIM_A", kNull}},
-        SplitCase{"LeadingSeparator", ";CIM_A", {"CIM_A", kNull}},
-        SplitCase{"EmptyText", "", {kNull}},
-        SplitCase{"SeparatorsOnly", ";;", {kNull, kNull, kNull}},
-        SplitCase{"OneName", "CIM_A", {"CIM_A"}},
-        SplitCase{"BlankBeforeDroppedAfterKept", " CIM_A ; CIM_B", {"CIM_A ", "CIM_B"}},
-        SplitCase{"TabsBeforeName", "\t\tCIM_A;\t CIM_B", {"CIM_A", "CIM_B"}},
-        SplitCase{"BlanksOnlyName", "CIM_A;  ;CIM_B", {"CIM_A", "", "CIM_B"}}),
+    testing::Values(SplitCase{"ThreeNames", "CIM_A;CIM_B;CIM_C", {"CIM_A", "CIM_B", "CIM_C"}},
+                    SplitCase{"DoubleSeparator", "CIM_A;;CIM_B", {"CIM_A", "CIM_B", kNull}},
+                    SplitCase{"TrailingSeparator", "CIM_A;", {"CIM_A", kNull}},
+                    SplitCase{"LeadingSeparator", ";CIM_A", {"CIM_A", kNull}},
+                    SplitCase{"EmptyText", "", {kNull}},
+                    SplitCase{"SeparatorsOnly", ";;", {kNull, kNull, kNull}},
+                    SplitCase{"OneName", "CIM_A", {"CIM_A"}},
+                    SplitCase{"BlankBeforeDroppedAfterKept", " CIM_A ; CIM_B", {"CIM_A ", "CIM_B"}},
+                    SplitCase{"TabsBeforeName", "\t\tCIM_A;\t CIM_B", {"CIM_A", "CIM_B"}},
+                    SplitCase{"BlanksOnlyName", "CIM_A;  ;CIM_B", {"CIM_A", "", "CIM_B"}}),
     [](const testing::TestParamInfo<SplitCase>& param) { return param.param.label; });
 
 TEST(ClassListSplitting, NullTextGivesCountZeroAndLeavesTheListAlone) {
@@ -157,7 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NameSpaceCase{"CIM_IndicationSubscription", "root/cimv2"},
                     NameSpaceCase{"CIM_IndicationFilterX", "root/cimv2"},
                     NameSpaceCase{"CIM_Indication", "root/cimv2"},
-                    NameSpaceCase{"CIM_Fan", "root/cimv2"},
-                    NameSpaceCase{"", "root/cimv2"}));
+                    NameSpaceCase{"CIM_Fan", "root/cimv2"}, NameSpaceCase{"", "root/cimv2"}));
 
 }  // namespace

@@ -52,8 +52,9 @@ void Split(TourRun& run) {
       continue;
     }
     if (!inSteps) continue;
-    const bool summary = StartsWith(line, "Tour complete") ||
-                         (StartsWith(line, "tour.sh: ") && line.find("step(s)") != std::string::npos);
+    const bool summary =
+        StartsWith(line, "Tour complete") ||
+        (StartsWith(line, "tour.sh: ") && line.find("step(s)") != std::string::npos);
     if (summary) {
       run.tail.push_back(line);
       continue;
@@ -73,8 +74,7 @@ void Split(TourRun& run) {
 
 TourRun RunTour(const std::string& tour, const std::string& buildDir) {
   TourRun run;
-  const std::string command =
-      "bash " + Quoted(tour) + " " + Quoted(buildDir) + " </dev/null 2>&1";
+  const std::string command = "bash " + Quoted(tour) + " " + Quoted(buildDir) + " </dev/null 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];

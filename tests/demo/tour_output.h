@@ -20,10 +20,10 @@ struct TourStep {
 };
 
 struct TourRun {
-  int exitStatus = -1;           // the tour's exit status; -1 when it could not run
-  std::vector<TourStep> steps;   // in the order printed
-  std::vector<std::string> tail; // lines after the last step
-  std::string text;              // everything printed, as printed
+  int exitStatus = -1;            // the tour's exit status; -1 when it could not run
+  std::vector<TourStep> steps;    // in the order printed
+  std::vector<std::string> tail;  // lines after the last step
+  std::string text;               // everything printed, as printed
 };
 
 // Runs `bash TOUR BUILD_DIR` with stderr joined to stdout and stdin from

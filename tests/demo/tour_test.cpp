@@ -16,8 +16,8 @@ std::string System(std::string_view name) {
   return "root/cimv2:CIM_ComputerSystem.Name=\"" + std::string(name) + "\"";
 }
 std::string Device(std::string_view cls, std::string_view id, std::string_view system = "host") {
-  return "root/cimv2:" + std::string(cls) + ".DeviceID=\"" + std::string(id) +
-         "\",SystemName=\"" + std::string(system) + "\"";
+  return "root/cimv2:" + std::string(cls) + ".DeviceID=\"" + std::string(id) + "\",SystemName=\"" +
+         std::string(system) + "\"";
 }
 std::string Profile(std::string_view id) {
   return "root/interop:CIM_RegisteredProfile.InstanceID=\"" + std::string(id) + "\"";
@@ -37,8 +37,8 @@ std::string Quoted(const std::string& path) {
 // every demo class names its left reference first in that order too.
 std::string Association(std::string_view cls, std::string_view left, const std::string& leftPath,
                         std::string_view right, const std::string& rightPath) {
-  return "root/cimv2:" + std::string(cls) + "." + std::string(left) + "=" + Quoted(leftPath) +
-         "," + std::string(right) + "=" + Quoted(rightPath);
+  return "root/cimv2:" + std::string(cls) + "." + std::string(left) + "=" + Quoted(leftPath) + "," +
+         std::string(right) + "=" + Quoted(rightPath);
 }
 std::string SystemDevice(const std::string& device) {
   return Association("CIM_SystemDevice", "GroupComponent", System("host"), "PartComponent", device);
@@ -85,8 +85,7 @@ std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
 // given subscription lines, then the IPMI tables with entry 2 as given.
 std::vector<std::string> Stores(std::vector<std::string> subscriptions, std::string alertEntry2) {
   std::vector<std::string> out = {
-      "CIM-XML subscription store: subscriptions.db",
-      "filters: 1",
+      "CIM-XML subscription store: subscriptions.db", "filters: 1",
       R"(Name="IndicationFilter:CIMXML-FanFailure" Value1=1 Value2=2 Value3=3)",
       "subscriptions: " + std::to_string(subscriptions.size())};
   out.insert(out.end(), subscriptions.begin(), subscriptions.end());
@@ -113,13 +112,18 @@ struct StepCase {
 
 std::vector<StepCase> StepCases() {
   return {
-      {"PluginTableHasOneConditionPerClass", 1, "The plugin table", 1,
-       {"plugin table: loaded, 3 entries",
-        "# class kind library symbol opened condition why not",
+      {"PluginTableHasOneConditionPerClass",
+       1,
+       "The plugin table",
+       1,
+       {"plugin table: loaded, 3 entries", "# class kind library symbol opened condition why not",
         "0 CIM_SystemDevice Dynamic PLUGIN SystemDeviceCondition yes yes -",
         "1 CIM_AssociatedSensor Dynamic PLUGIN AssociatedSensorCondition yes yes -",
         "2 CIM_ElementConformsToProfile Dynamic PLUGIN ConformsToProfileCondition yes yes -"}},
-      {"SystemDevicePairsTheHostWithItsFourDevices", 2, "Enumerate the names of CIM_SystemDevice", 1,
+      {"SystemDevicePairsTheHostWithItsFourDevices",
+       2,
+       "Enumerate the names of CIM_SystemDevice",
+       1,
        {SystemDevice(kFan1), SystemDevice(kFan2), SystemDevice(kPsu1), SystemDevice(kPsu2)}},
       {"AssociatedSensorPairsEachSensorWithTheDeviceItNames", 3,
        "Enumerate the instances of CIM_AssociatedSensor", 1,
@@ -129,34 +133,55 @@ std::vector<StepCase> StepCases() {
                        kFan2),
                PerLine(AssociatedSensor(kPsu1Temp, kPsu1), "Antecedent", kPsu1Temp, "Dependent",
                        kPsu1)})},
-      {"GetInstanceDeliversTheRequestedInstance", 4, "Get one association instance", 1,
+      {"GetInstanceDeliversTheRequestedInstance",
+       4,
+       "Get one association instance",
+       1,
        {AssociatedSensor(kFan1Speed, kFan1) + " Antecedent=" + Quoted(kFan1Speed) +
         ",Dependent=" + Quoted(kFan1)}},
-      {"FanHasItsSystemSensorAndProfile", 5, "Associator names of the front fan", 1,
+      {"FanHasItsSystemSensorAndProfile",
+       5,
+       "Associator names of the front fan",
+       1,
        {System("host"), kFan1Speed, Profile("DMTF:Fan")}},
-      {"AssociationClassFilterLeavesTheSensorInstance", 6,
-       "Associators of the front fan through CIM_AssociatedSensor only", 1,
+      {"AssociationClassFilterLeavesTheSensorInstance",
+       6,
+       "Associators of the front fan through CIM_AssociatedSensor only",
+       1,
        {kFan1Speed + R"( DeviceID="fan1-speed",SystemName="host",ElementName="Front fan speed",)"
                      R"(SensorType=5,BaseUnits=19,CurrentReading=5280,MonitoredDeviceID="fan1")"}},
-      {"FanIsNamedByThreeAssociations", 7, "Reference names of the front fan", 1,
+      {"FanIsNamedByThreeAssociations",
+       7,
+       "Reference names of the front fan",
+       1,
        {SystemDevice(kFan1), AssociatedSensor(kFan1Speed, kFan1),
         ConformsToProfile(Profile("DMTF:Fan"), kFan1)}},
       {"ProfileReferenceCrossesIntoInterop", 8,
        "References of the front fan in CIM_ElementConformsToProfile", 1,
        PerLine(ConformsToProfile(Profile("DMTF:Fan"), kFan1), "ConformantStandard",
                Profile("DMTF:Fan"), "ManagedElement", kFan1)},
-      {"EngineServesTheStoredBaseServerRow", 9, "The exported engine serves a stored row", 1,
+      {"EngineServesTheStoredBaseServerRow",
+       9,
+       "The exported engine serves a stored row",
+       1,
        {Profile("DMTF:Base Server"), "GetAssociatedInstances: 0", "errorCode: 0",
         "errorMessage: (none)"}},
       {"StoresStartWithAFilterAndFreeAlertEntries", 11, "The subscription stores before", 1,
        Stores({}, "2: 00 00 00 free")},
-      {"CimxmlCreateDeliversThePath", 12, "Create a CIM-XML subscription", 1,
+      {"CimxmlCreateDeliversThePath",
+       12,
+       "Create a CIM-XML subscription",
+       1,
        {R"(root/interop:CIM_IndicationSubscription.Filter="root/interop:CIM_IndicationFilter.Name=\"IndicationFilter:CIMXML-FanFailure\"",Handler="root/interop:CIM_ListenerDestinationCIMXML.Name=\"console\"")"}},
-      {"SnmpCreateDeliversThePath", 13, "Create an SNMP subscription", 1,
+      {"SnmpCreateDeliversThePath",
+       13,
+       "Create an SNMP subscription",
+       1,
        {R"(root/interop:CIM_IndicationSubscription.Filter="root/interop:CIM_IndicationFilter.Name=\"IndicationFilter:IPMIPEF-3-7\"",Handler="root/interop:CIM_ListenerDestinationSNMP.Name=\"snmp:01:2\"")"}},
       {"CreatesWroteARecordAndAnAlertEntry", 14, "The subscription stores after the creates", 1,
-       Stores({R"(HandlerName="console" FilterName="IndicationFilter:CIMXML-FanFailure" Value1=1 Value2=2 Value3=3 Enabled=1)"},
-              "2: 38 12 00 policy 3, enabled, action 0, channel 1, destination 2, string key 0")},
+       Stores(
+           {R"(HandlerName="console" FilterName="IndicationFilter:CIMXML-FanFailure" Value1=1 Value2=2 Value3=3 Enabled=1)"},
+           "2: 38 12 00 policy 3, enabled, action 0, channel 1, destination 2, string key 0")},
       {"DeletesPrintNothing", 15, "Delete both subscriptions", 2, {}},
       {"DeletesLeftNoSubscription", 16, "The subscription stores after the deletes", 1,
        Stores({}, "2: 30 00 00 free")},
@@ -166,7 +191,9 @@ std::vector<StepCase> StepCases() {
 class DemoTour : public ::testing::Test {
  protected:
   // The tour takes a few seconds: run it once for all cases.
-  static void SetUpTestSuite() { run_ = new TourRun(RunTour(HALVET_DEMO_TOUR, HALVET_DEMO_BUILD_DIR)); }
+  static void SetUpTestSuite() {
+    run_ = new TourRun(RunTour(HALVET_DEMO_TOUR, HALVET_DEMO_BUILD_DIR));
+  }
   static void TearDownTestSuite() {
     delete run_;
     run_ = nullptr;

@@ -181,7 +181,8 @@ TEST(DynamicPass, FetchesEachEndOnceAndPairsInClassOrder) {
           host::RunEngineCall(scene.session, c.path, c.arguments, options);
       scene.out.CheckEqual("rc", outcome.rc, 0);
       scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)), JoinItems(c.items));
-      scene.out.CheckEqual("plugin calls", JoinItems(PluginCalls(scene.pluginLog)), JoinItems(c.pluginCalls));
+      scene.out.CheckEqual("plugin calls", JoinItems(PluginCalls(scene.pluginLog)),
+                           JoinItems(c.pluginCalls));
       scene.out.CheckEqual("enumerations", enumerations, c.enumerations);
       scene.out.CheckEqual("source fetches", fetches, c.sourceFetches);
       scene.out.CheckEqual("status rc", outcome.statusRc, CMPI_RC_OK);
@@ -253,8 +254,8 @@ TEST(DynamicPass, SourceArrayLeavesTheFetchedInstanceToTheRequest) {
 // the message a broker failure met on a single candidate left stays.
 TEST(DynamicPass, CompletedPassResetsOnlyTheStatusRc) {
   sc::IsolatedResult r = kWorld.Run(kFanSensor, Cimom::kSfcb, [](Scene& scene) {
-    auto farEnd = Function<int (*)(AssocRequest*, const char*)>(
-        scene, "GetResultClassListFromLeftReference");
+    auto farEnd =
+        Function<int (*)(AssocRequest*, const char*)>(scene, "GetResultClassListFromLeftReference");
     auto pass = Function<Pass>(scene, "CreateDynamicInstances_Associations");
     auto release = Function<void (*)(char***, int*)>(scene, "FreeClassList");
     std::string sourceClass = "CIM_Fan";

@@ -168,8 +168,7 @@ const std::string kSweepSql =
 void Report(const sc::IsolatedResult& result) { std::printf("%s\n", result.report.c_str()); }
 
 void SweepScenario(const Scenario& s) {
-  sc::IsolatedResult r =
-      kWorld.Run(s.sql, s.cimom, [&](Scene& scene) { return Sweep(scene, s); });
+  sc::IsolatedResult r = kWorld.Run(s.sql, s.cimom, [&](Scene& scene) { return Sweep(scene, s); });
   Report(r);
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }
@@ -189,9 +188,9 @@ TEST(EngineFaultSweep, AssociatorNamesWithResultRole) {
 }
 
 TEST(EngineFaultSweep, ReferencesWithRole) {
-  SweepScenario({"References", kSweepSql, Cimom::kSfcb, kFan1,
-                 Assoc(EngineOperation::References, "Halvet_FanSensor", std::nullopt,
-                       "Antecedent")});
+  SweepScenario(
+      {"References", kSweepSql, Cimom::kSfcb, kFan1,
+       Assoc(EngineOperation::References, "Halvet_FanSensor", std::nullopt, "Antecedent")});
 }
 
 TEST(EngineFaultSweep, ReferenceNamesBothEnds) {

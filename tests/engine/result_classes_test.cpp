@@ -245,7 +245,8 @@ TEST_P(HeldFarEndList, IsSetAsideNotReleased) {
       request.resultClassCount = 2;
       const int rc = resolve(&request, nullptr);
       setAside = request.resultClassList != held;
-      for (int i = 0; i < request.resultClassCount; ++i) names.push_back(request.resultClassList[i]);
+      for (int i = 0; i < request.resultClassCount; ++i)
+        names.push_back(request.resultClassList[i]);
       if (request.resultClassList != held) {
         release(&request.resultClassList, &request.resultClassCount);
       }
@@ -268,7 +269,9 @@ TEST_P(HeldFarEndList, IsSetAsideNotReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeldFarEndList, testing::ValuesIn(kHeldListCases),
-                         [](const testing::TestParamInfo<HeldListCase>& p) { return p.param.name; });
+                         [](const testing::TestParamInfo<HeldListCase>& p) {
+                           return p.param.name;
+                         });
 
 }  // namespace
 }  // namespace engine_test

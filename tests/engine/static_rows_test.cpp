@@ -87,57 +87,55 @@ std::string PropertyText(const testcimom::Instance& instance, std::string_view n
 }
 
 TEST(StaticRows, EveryTypeConvertedByItsSlot) {
-  sc::IsolatedResult r =
-      kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
-        host::EngineOutcome outcome =
-            RunAssociate(scene, "root/cimv2:Halvet_FanSensor", EngineOperation::EnumInstances);
-        if (!scene.out.Check(outcome.setupError.empty(), outcome.setupError)) return 1;
-        scene.out.CheckEqual("rc", outcome.rc, 0);
-        scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)),
-                             "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor1), "
-                             "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2), "
-                             "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor9)");
-        if (outcome.result.items.size() != 3) return 1;
-        const testcimom::Instance& first = outcome.result.items[0].instance;
-        struct Expected {
-          const char* name;
-          const char* text;
-        };
-        for (const Expected& e :
-             {Expected{"Count", "uint16 3"}, Expected{"Total", "uint64 18446744073709551615"},
-              Expected{"Label", "string \"front fan\""},
-              Expected{"Since", "datetime \"20240131120000.000000+000\""},
-              Expected{"Levels", "uint16[] {1,2,3}"}, Expected{"Speed", "uint32 0"},
-              Expected{"Present", "boolean false"}}) {
-          scene.out.CheckEqual(std::string("row 1 ") + e.name, PropertyText(first, e.name), e.text);
-        }
-        const testcimom::Instance& second = outcome.result.items[1].instance;
-        scene.out.CheckEqual("row 2 Count kept in 16 bits", PropertyText(second, "Count"),
-                             "uint16 4464");
-        scene.out.CheckEqual("row 2 empty array", PropertyText(second, "Levels"), "uint16[] {}");
-        scene.out.CheckEqual("namespace", first.path.nameSpace, "root/cimv2");
-        CheckLeftClean(scene, "enumeration", outcome);
-        return 0;
-      });
+  sc::IsolatedResult r = kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
+    host::EngineOutcome outcome =
+        RunAssociate(scene, "root/cimv2:Halvet_FanSensor", EngineOperation::EnumInstances);
+    if (!scene.out.Check(outcome.setupError.empty(), outcome.setupError)) return 1;
+    scene.out.CheckEqual("rc", outcome.rc, 0);
+    scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)),
+                         "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor1), "
+                         "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2), "
+                         "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor9)");
+    if (outcome.result.items.size() != 3) return 1;
+    const testcimom::Instance& first = outcome.result.items[0].instance;
+    struct Expected {
+      const char* name;
+      const char* text;
+    };
+    for (const Expected& e :
+         {Expected{"Count", "uint16 3"}, Expected{"Total", "uint64 18446744073709551615"},
+          Expected{"Label", "string \"front fan\""},
+          Expected{"Since", "datetime \"20240131120000.000000+000\""},
+          Expected{"Levels", "uint16[] {1,2,3}"}, Expected{"Speed", "uint32 0"},
+          Expected{"Present", "boolean false"}}) {
+      scene.out.CheckEqual(std::string("row 1 ") + e.name, PropertyText(first, e.name), e.text);
+    }
+    const testcimom::Instance& second = outcome.result.items[1].instance;
+    scene.out.CheckEqual("row 2 Count kept in 16 bits", PropertyText(second, "Count"),
+                         "uint16 4464");
+    scene.out.CheckEqual("row 2 empty array", PropertyText(second, "Levels"), "uint16[] {}");
+    scene.out.CheckEqual("namespace", first.path.nameSpace, "root/cimv2");
+    CheckLeftClean(scene, "enumeration", outcome);
+    return 0;
+  });
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }
 
 TEST(StaticRows, InstanceNamesOnePathPerUsableRow) {
-  sc::IsolatedResult r =
-      kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
-        host::EngineOutcome outcome =
-            RunAssociate(scene, "root/cimv2:Halvet_FanSensor", EngineOperation::EnumInstanceNames);
-        scene.out.CheckEqual("rc", outcome.rc, 0);
-        scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)),
-                             "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor1), "
-                             "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2), "
-                             "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor9)");
-        for (const testcimom::Delivered& item : outcome.result.items) {
-          scene.out.Check(item.kind == testcimom::Delivered::Kind::ObjectPath,
-                          "not a path: " + item.text);
-        }
-        return 0;
-      });
+  sc::IsolatedResult r = kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
+    host::EngineOutcome outcome =
+        RunAssociate(scene, "root/cimv2:Halvet_FanSensor", EngineOperation::EnumInstanceNames);
+    scene.out.CheckEqual("rc", outcome.rc, 0);
+    scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)),
+                         "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor1), "
+                         "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2), "
+                         "Halvet_FanSensor(Antecedent=fan1,Dependent=sensor9)");
+    for (const testcimom::Delivered& item : outcome.result.items) {
+      scene.out.Check(item.kind == testcimom::Delivered::Kind::ObjectPath,
+                      "not a path: " + item.text);
+    }
+    return 0;
+  });
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }
 
@@ -159,26 +157,24 @@ TEST(StaticRows, SwappedReferencesPassOnlyWhenBothSidesListBothClasses) {
 }
 
 TEST(StaticRows, GetInstanceWithAndWithoutMatchingRow) {
-  sc::IsolatedResult r =
-      kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
-        int rc = 1;
-        host::EngineOutcome found = RunAssociate(scene, FanSensorPath("fan2", "sensor2"),
-                                                 EngineOperation::GetInstance, &rc);
-        scene.out.CheckEqual("match: Associate", rc, 0);
-        scene.out.CheckEqual("match: items", JoinItems(ShortItems(found.result)),
-                             "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2)");
-        if (found.result.items.size() == 1) {
-          scene.out.CheckEqual("match: Label",
-                               PropertyText(found.result.items[0].instance, "Label"),
-                               "string \"rear fan\"");
-        }
-        host::EngineOutcome missing = RunAssociate(scene, FanSensorPath("fan1", "sensor2"),
-                                                   EngineOperation::GetInstance, &rc);
-        scene.out.CheckEqual("no match: Associate", rc, -1);
-        scene.out.Check(missing.result.items.empty(), "no match: something was delivered");
-        scene.out.CheckEqual("no match: errorCode", missing.errorCode, 0);
-        return 0;
-      });
+  sc::IsolatedResult r = kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
+    int rc = 1;
+    host::EngineOutcome found =
+        RunAssociate(scene, FanSensorPath("fan2", "sensor2"), EngineOperation::GetInstance, &rc);
+    scene.out.CheckEqual("match: Associate", rc, 0);
+    scene.out.CheckEqual("match: items", JoinItems(ShortItems(found.result)),
+                         "Halvet_FanSensor(Antecedent=fan2,Dependent=sensor2)");
+    if (found.result.items.size() == 1) {
+      scene.out.CheckEqual("match: Label", PropertyText(found.result.items[0].instance, "Label"),
+                           "string \"rear fan\"");
+    }
+    host::EngineOutcome missing =
+        RunAssociate(scene, FanSensorPath("fan1", "sensor2"), EngineOperation::GetInstance, &rc);
+    scene.out.CheckEqual("no match: Associate", rc, -1);
+    scene.out.Check(missing.result.items.empty(), "no match: something was delivered");
+    scene.out.CheckEqual("no match: errorCode", missing.errorCode, 0);
+    return 0;
+  });
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }
 
@@ -238,27 +234,26 @@ TEST(StaticRows, SurplusColumnsIgnoredAndLongTextsCut) {
 // A far end that can no longer be fetched is passed over, and the error pair
 // an earlier layer left is cleared.
 TEST(StaticRows, AssociatorsPassOverVanishedFarEndAndClearTheErrorPair) {
-  sc::IsolatedResult r =
-      kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
-        auto associate = Function<int (*)(AssocRequest*)>(scene, "Associate");
-        std::string farClass = "CIM_Sensor";
-        host::EngineCallOptions options;
-        options.run = [&](host::EngineRequest& engine) {
-          AssocRequest& request = engine.request();
-          request.leftMatched = 1;
-          request.resultClass = farClass.data();
-          request.errorCode = CMPI_RC_ERR_FAILED;
-          request.errorMessage = "earlier failure";
-          return associate(&request);
-        };
-        host::EngineOutcome outcome = host::RunEngineCall(
-            scene.session, kFan1, Assoc(EngineOperation::Associators, "Halvet_FanSensor"), options);
-        scene.out.CheckEqual("rc", outcome.rc, 0);
-        scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)), "CIM_Sensor:sensor1");
-        scene.out.CheckEqual("errorCode", outcome.errorCode, 0);
-        scene.out.Check(!outcome.errorMessage, "the error message was not cleared");
-        return 0;
-      });
+  sc::IsolatedResult r = kWorld.Run(StaticSql(StaticFanSensor()), Cimom::kSfcb, [](Scene& scene) {
+    auto associate = Function<int (*)(AssocRequest*)>(scene, "Associate");
+    std::string farClass = "CIM_Sensor";
+    host::EngineCallOptions options;
+    options.run = [&](host::EngineRequest& engine) {
+      AssocRequest& request = engine.request();
+      request.leftMatched = 1;
+      request.resultClass = farClass.data();
+      request.errorCode = CMPI_RC_ERR_FAILED;
+      request.errorMessage = "earlier failure";
+      return associate(&request);
+    };
+    host::EngineOutcome outcome = host::RunEngineCall(
+        scene.session, kFan1, Assoc(EngineOperation::Associators, "Halvet_FanSensor"), options);
+    scene.out.CheckEqual("rc", outcome.rc, 0);
+    scene.out.CheckEqual("items", JoinItems(ShortItems(outcome.result)), "CIM_Sensor:sensor1");
+    scene.out.CheckEqual("errorCode", outcome.errorCode, 0);
+    scene.out.Check(!outcome.errorMessage, "the error message was not cleared");
+    return 0;
+  });
   EXPECT_TRUE(r.Succeeded()) << sc::Describe(r);
 }
 
@@ -304,8 +299,7 @@ TEST(StaticRows, OpensTheDatabaseAsOftenForManyRowsAsForFew) {
           host::RunEngineCall(scene.session, "root/cimv2:Halvet_FanSensor", arguments, options);
       if (!scene.out.Check(watchError.empty(), "watch: " + watchError)) return 1;
       scene.out.CheckEqual("rc", outcome.rc, 0);
-      scene.out.CheckEqual("delivered", static_cast<long long>(outcome.result.items.size()),
-                           rows);
+      scene.out.CheckEqual("delivered", static_cast<long long>(outcome.result.items.size()), rows);
       scene.out.Check(opens > 0, "the watch saw no open at all");
       // The child's answer travels back through its report.
       scene.out.Line("opens " + std::to_string(opens));

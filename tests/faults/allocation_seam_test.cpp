@@ -19,8 +19,7 @@ constexpr const char kHook[] = "halvet_test_allocation_fails";
 // The lines `nm -D` prints for the fault variant that name the hook.
 std::vector<std::string> HookLines() {
   std::vector<std::string> lines;
-  const std::string command =
-      "nm -D '" + FaultVariantLibrary() + "' 2>/dev/null";
+  const std::string command = "nm -D '" + FaultVariantLibrary() + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return lines;
   char line[512];

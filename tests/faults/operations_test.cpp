@@ -358,8 +358,8 @@ enum class Write { kCreate, kModify, kDelete };
 // MI, over fresh IPMI tables. The note is the alert table afterwards.
 Operation SubscriptionWrite(Write write) {
   return [write](Scene& scene, const Injection& injection) {
-    const std::string stateFile = scene.pluginLog.substr(0, scene.pluginLog.rfind('/')) +
-                                  "/ipmi.state";
+    const std::string stateFile =
+        scene.pluginLog.substr(0, scene.pluginLog.rfind('/')) + "/ipmi.state";
     setenv("IPMI_STATE_FILE", stateFile.c_str(), 1);
     {
       std::ofstream out(stateFile, std::ios::trunc);
@@ -460,8 +460,7 @@ std::vector<Row> Rows() {
   using S = sc::ProviderSession;
   const sc::PropertyList someProperties = std::vector<std::string>{"Label", "Since"};
   return {
-      {"EnumerateInstanceNames", Cimom::kSfcb,
-       MiOperation([](S& s, const sc::CallOptions& o) {
+      {"EnumerateInstanceNames", Cimom::kSfcb, MiOperation([](S& s, const sc::CallOptions& o) {
          return s.EnumerateInstanceNames(kAssocClassPath, o);
        }),
        true, nullptr, EnumerationAllocation()},
@@ -470,13 +469,11 @@ std::vector<Row> Rows() {
          return s.EnumerateInstances(kAssocClassPath, someProperties, o);
        }),
        true, nullptr, EnumerationAllocation()},
-      {"GetInstance", Cimom::kSfcb,
-       MiOperation([](S& s, const sc::CallOptions& o) {
+      {"GetInstance", Cimom::kSfcb, MiOperation([](S& s, const sc::CallOptions& o) {
          return s.GetInstance(FanSensorPath("fan1", "sensor1"), {}, o);
        }),
        true, nullptr, GetInstanceAllocation()},
-      {"ExecQuery", Cimom::kSfcb,
-       MiOperation([](S& s, const sc::CallOptions& o) {
+      {"ExecQuery", Cimom::kSfcb, MiOperation([](S& s, const sc::CallOptions& o) {
          return s.ExecQuery(kAssocClassPath, "SELECT * FROM Halvet_FanSensor", "WQL", o);
        }),
        false, QueryBroker(), NoFailurePoints()},
@@ -491,24 +488,20 @@ std::vector<Row> Rows() {
       {"AssociationCleanup", Cimom::kSfcb, AssociationCleanup, false, NoFailurePoints(),
        NoFailurePoints()},
       {"Factories", Cimom::kSfcb, Factories, true, FactoryBroker(), FactoryAllocation()},
-      {"AssociatorNames", Cimom::kZor,
-       MiOperation([](S& s, const sc::CallOptions& o) {
+      {"AssociatorNames", Cimom::kZor, MiOperation([](S& s, const sc::CallOptions& o) {
          return s.AssociatorNames(kFan1, sc::AssocFilter{}, o);
        }),
        true, nullptr, AssociationAllocation()},
-      {"Associators", Cimom::kZor,
-       MiOperation([](S& s, const sc::CallOptions& o) {
+      {"Associators", Cimom::kZor, MiOperation([](S& s, const sc::CallOptions& o) {
          return s.Associators(kSensor1, ResultClassFilter("CIM_Fan"),
                               std::vector<std::string>{"DeviceID"}, o);
        }),
        true, nullptr, AssociationAllocation()},
-      {"ReferenceNames", Cimom::kZor,
-       MiOperation([](S& s, const sc::CallOptions& o) {
+      {"ReferenceNames", Cimom::kZor, MiOperation([](S& s, const sc::CallOptions& o) {
          return s.ReferenceNames(kFan1, sc::AssocFilter{}, o);
        }),
        true, nullptr, AssociationAllocation()},
-      {"References", Cimom::kZor,
-       MiOperation([](S& s, const sc::CallOptions& o) {
+      {"References", Cimom::kZor, MiOperation([](S& s, const sc::CallOptions& o) {
          return s.References(kSensor1, ResultClassFilter("Halvet_FanSensor"),
                              std::vector<std::string>{"Label"}, o);
        }),
@@ -523,8 +516,8 @@ std::vector<Row> Rows() {
                   EngineArgs(EngineOperation::Associators, "Halvet_FanSensor", "CIM_Fan")),
        true, nullptr, EngineAllocation()},
       {"EngineReferenceNames", Cimom::kZor,
-       EngineCall(kSensor1, EngineArgs(EngineOperation::ReferenceNames, "Halvet_FanSensor")),
-       true, nullptr, EngineAllocation()},
+       EngineCall(kSensor1, EngineArgs(EngineOperation::ReferenceNames, "Halvet_FanSensor")), true,
+       nullptr, EngineAllocation()},
       {"EngineReferences", Cimom::kSfcb,
        EngineCall(kFan1, EngineArgs(EngineOperation::References, "Halvet_FanSensor")), true,
        nullptr, EngineAllocation()},
@@ -554,7 +547,8 @@ TEST_P(OperationSweep, EveryFailurePointAnsweredAsItsAlgorithmSays) {
   sc::SessionOptions session;
   session.library = FaultVariantLibrary();
   const sc::IsolatedResult result = sc::RunProviderScenario(
-      sc::ObjectManagerFiles(row.cimom), database, repositories, [&](Scene& scene) {
+      sc::ObjectManagerFiles(row.cimom), database, repositories,
+      [&](Scene& scene) {
         unsetenv(std::string(sc::kPluginLogVariable).c_str());
         scene.om.SetViolationAction(testcimom::ViolationAction::Record);
         // The provider must bind to this program's hook, or the allocation
@@ -566,8 +560,7 @@ TEST_P(OperationSweep, EveryFailurePointAnsweredAsItsAlgorithmSays) {
         if (row.allocationJudge) {
           SweepAllocations(scene, row.name, row.run, row.allocationJudge, row.delivers);
         }
-        scene.out.CheckEqual("object manager violations", sc::JoinItems(scene.om.Violations()),
-                             "");
+        scene.out.CheckEqual("object manager violations", sc::JoinItems(scene.om.Violations()), "");
         return 0;
       },
       session);

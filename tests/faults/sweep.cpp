@@ -41,10 +41,10 @@ void CheckCommon(sc::Output& out, const std::string& where, const Observation& b
   out.Check(faulted.farEndEmpty, where + ": far-end class list left allocated");
   // The flags are put back with the same broker call that widened them; only
   // a failure of that call itself can leave the widened flags in place.
-  const bool restored =
-      faulted.faultKind ? sc::FlagsAsAllowed(faulted.flagsAfter, kCallFlags, faulted.faultKind->rc,
-                                             faulted.faultedCalls)
-                        : FlagsAre(faulted.flagsAfter, kCallFlags);
+  const bool restored = faulted.faultKind
+                            ? sc::FlagsAsAllowed(faulted.flagsAfter, kCallFlags,
+                                                 faulted.faultKind->rc, faulted.faultedCalls)
+                            : FlagsAre(faulted.flagsAfter, kCallFlags);
   out.Check(restored, where + ": CMPIInvocationFlags now " + FlagsText(faulted.flagsAfter) +
                           ", brought " + std::to_string(kCallFlags));
 }
@@ -161,8 +161,8 @@ std::uint64_t SweepBroker(Scene& scene, const std::string& name, const Operation
       // The call that failed first is the failure point; under a lasting
       // fault every later call failed after it.
       const std::string failing = faulted.faultedCalls.empty() ? "" : faulted.faultedCalls.front();
-      const std::string where = name + ": " + kind.name + ": up-call " + std::to_string(n) +
-                                " (" + failing + ")";
+      const std::string where =
+          name + ": " + kind.name + ": up-call " + std::to_string(n) + " (" + failing + ")";
       const bool known = !failing.empty() && baseline.callCounts.count(failing) == 1;
       if (!out.Check(known, where + ": the fault hits a call the fault-free run made")) break;
       ++kindPoints;
@@ -173,8 +173,9 @@ std::uint64_t SweepBroker(Scene& scene, const std::string& name, const Operation
     }
     out.CheckEqual(name + ": " + kind.name + ": broker failure points",
                    static_cast<long long>(kindPoints), static_cast<long long>(baseline.upCalls));
-    Print(out, name + ": " + kind.name + ": " + std::to_string(kindPoints) +
-                   " broker failure points", seen);
+    Print(out,
+          name + ": " + kind.name + ": " + std::to_string(kindPoints) + " broker failure points",
+          seen);
     points += kindPoints;
   }
   // Past the last call nothing more fails.

@@ -38,8 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "log warning Halvet_AssociationProvider: plugin refused"},
         LineCase{{Kind::Log, CMPI_SEV_ERROR, "", "no component"}, "log error (none): no component"},
         LineCase{{Kind::Log, 9, "C", "odd severity"}, "log 9 C: odd severity"},
-        LineCase{{Kind::Log, CMPI_DEV_DEBUG, "C", "ends in breaks \n\r\n"}, "log debug C: ends in breaks"},
-        LineCase{{Kind::Trace, CMPI_LEV_VERBOSE, "C", "a\nb\r\nc"}, "trace verbose C: a\\nb\\r\\nc"},
+        LineCase{{Kind::Log, CMPI_DEV_DEBUG, "C", "ends in breaks \n\r\n"},
+                 "log debug C: ends in breaks"},
+        LineCase{{Kind::Trace, CMPI_LEV_VERBOSE, "C", "a\nb\r\nc"},
+                 "trace verbose C: a\\nb\\r\\nc"},
         LineCase{{Kind::Trace, CMPI_LEV_WARNING, "C", ""}, "trace warning C: "}));
 
 TEST(HostMessageJson, LogArrayOnlyWhenLoggedTraceArrayOnlyWithTrace) {
@@ -67,7 +69,8 @@ TEST(HostMessageJson, LogArrayOnlyWhenLoggedTraceArrayOnlyWithTrace) {
   EXPECT_EQ(untouched, nlohmann::ordered_json({{"rc", 0}}));
   nlohmann::ordered_json emptyTrace = {{"rc", 0}};
   host::AddMessages(emptyTrace, {}, true);
-  EXPECT_EQ(emptyTrace, nlohmann::ordered_json({{"rc", 0}, {"trace", nlohmann::ordered_json::array()}}));
+  EXPECT_EQ(emptyTrace,
+            nlohmann::ordered_json({{"rc", 0}, {"trace", nlohmann::ordered_json::array()}}));
 }
 
 // ---- end to end with logging_provider.cpp ------------------------------------
@@ -126,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, HostMessages, testing::ValuesIn(kMessageCases),
 
 // The messages come first on stderr: the status line stays the last line.
 TEST(HostMessagesOrder, PrecedeTheStatusLine) {
-  HostRun run = RunHost({"--provider", Expand("{logging-provider}", ""), "eq",
-                         "root/cimv2:CIM_Fan", "SELECT * FROM CIM_Fan"});
+  HostRun run = RunHost({"--provider", Expand("{logging-provider}", ""), "eq", "root/cimv2:CIM_Fan",
+                         "SELECT * FROM CIM_Fan"});
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.err, kFactoryLog[0] + "\n" + kFactoryLog[1] + "\nCMPI rc 7: (no message)\n");
 }
@@ -139,8 +142,8 @@ nlohmann::json ParsedOut(const HostRun& run) {
 }
 
 TEST(HostMessagesJson, CarryTheLogInTheDocumentAndNothingOnStderr) {
-  HostRun run = RunHost({"--format", "json", "--provider", Expand("{logging-provider}", ""),
-                         "ein", "root/cimv2:CIM_Fan"});
+  HostRun run = RunHost({"--format", "json", "--provider", Expand("{logging-provider}", ""), "ein",
+                         "root/cimv2:CIM_Fan"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const nlohmann::json doc = ParsedOut(run);
@@ -155,8 +158,8 @@ TEST(HostMessagesJson, CarryTheLogInTheDocumentAndNothingOnStderr) {
 }
 
 TEST(HostMessagesJson, TraceArrayWithTrace) {
-  HostRun run = RunHost({"--format", "json", "--trace", "--provider",
-                         Expand("{logging-provider}", ""), "info"});
+  HostRun run = RunHost(
+      {"--format", "json", "--trace", "--provider", Expand("{logging-provider}", ""), "info"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const nlohmann::json doc = ParsedOut(run);
   EXPECT_EQ(doc["log"].size(), 2u) << run.out;
@@ -168,8 +171,7 @@ TEST(HostMessagesJson, TraceArrayWithTrace) {
 
 // A provider that logs nothing leaves every JSON report as it always was.
 TEST(HostMessagesJson, NoLogMemberWhenNothingWasLogged) {
-  HostRun run =
-      RunHost({"--format", "json", "eq", "root/cimv2:CIM_Fan", "SELECT * FROM CIM_Fan"});
+  HostRun run = RunHost({"--format", "json", "eq", "root/cimv2:CIM_Fan", "SELECT * FROM CIM_Fan"});
   ASSERT_EQ(run.exitCode, 1) << run.err;
   const nlohmann::json doc = ParsedOut(run);
   EXPECT_FALSE(doc.contains("log")) << run.out;

@@ -103,8 +103,7 @@ const HostCase kCases[] = {
      .stdoutHas = {"  info ", "  plugins ", "  show-stores ", "  ein PATH", "  ei PATH",
                    "  gi PATH", "  ain PATH", "  ai PATH", "  rin PATH", "  ri PATH", "  ci PATH",
                    "  mi PATH", "  di PATH", "  eq PATH QUERY", "  check ", "  register ",
-                   "assoc-host info",
-                   "--cimom zor|sfcb|none", "Exit codes"},
+                   "assoc-host info", "--cimom zor|sfcb|none", "Exit codes"},
      .quietStderr = true},
     {.name = "InfoShowsBothMiRecords",
      .args = {"info"},
@@ -402,11 +401,12 @@ TEST(HostPlugins, PrintsTheProvidersWarningForADroppedPlugin) {
   sql.replace(sql.find(placeholder), placeholder.size(), plugin);
   ASSERT_FALSE(dir.WriteFile("defs.sql", sql).empty());
   ASSERT_FALSE(dir.WriteFile("repo.json", kFanRepository).empty());
-  const std::string warning = "plugin \"" + plugin + "\" for CIM_SystemDevice not loaded: " +
-                              plugin + " is writable by its group";
-  const std::vector<std::string> args = {"--repo", dir.File("repo.json"), "--db",
-                                         dir.File("defs.sql"), "ein",
-                                         "root/cimv2:CIM_SystemDevice"};
+  const std::string warning = "plugin \"" + plugin +
+                              "\" for CIM_SystemDevice not loaded: " + plugin +
+                              " is writable by its group";
+  const std::vector<std::string> args = {"--repo", dir.File("repo.json"),
+                                         "--db",   dir.File("defs.sql"),
+                                         "ein",    "root/cimv2:CIM_SystemDevice"};
 
   HostRun text = RunHost(args);
   EXPECT_EQ(text.exitCode, 0) << text.err;
@@ -512,10 +512,13 @@ TEST(HostShowStores, TakesEachFileFromItsOptionElseItsSetting) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"neither", {"show-stores"}, {},
+      {"neither",
+       {"show-stores"},
+       {},
        {"CIM-XML subscription store: -", "  not given (--store or PH_SUBSCRIPTION_STORE)",
         "IPMI state file: -", "  not given (--ipmi or IPMI_STATE_FILE)"}},
-      {"settings", {"show-stores"},
+      {"settings",
+       {"show-stores"},
        {"PH_SUBSCRIPTION_STORE=" + dir.File("none.db"),
         "IPMI_STATE_FILE=" + dir.File("ipmi.state")},
        named},
@@ -745,10 +748,9 @@ std::string MachineSnapshot() {
     }
     // The device tells a mount that leaked out of the namespace.
     snapshot += p.string() + " dev " + std::to_string(info.st_dev) + " mode " +
-                std::to_string(info.st_mode) + " ino " +
-                std::to_string(info.st_ino) + " size " + std::to_string(info.st_size) + " mtime " +
-                std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) +
-                "\n";
+                std::to_string(info.st_mode) + " ino " + std::to_string(info.st_ino) + " size " +
+                std::to_string(info.st_size) + " mtime " + std::to_string(info.st_mtim.tv_sec) +
+                "." + std::to_string(info.st_mtim.tv_nsec) + "\n";
   };
   describe("/tmp/Association.db");
   describe("/usr/local");

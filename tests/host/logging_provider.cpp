@@ -68,14 +68,12 @@ CMPIStatus DeleteInstance(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*
                           const CMPIObjectPath*) {
   return NotSupported();
 }
-CMPIStatus ExecQuery(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*,
-                     const CMPIObjectPath*, const char*, const char*) {
+CMPIStatus ExecQuery(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*,
+                     const char*, const char*) {
   return NotSupported();
 }
 
-CMPIStatus AssociationCleanup(CMPIAssociationMI*, const CMPIContext*, CMPIBoolean) {
-  return Ok();
-}
+CMPIStatus AssociationCleanup(CMPIAssociationMI*, const CMPIContext*, CMPIBoolean) { return Ok(); }
 CMPIStatus Associators(CMPIAssociationMI*, const CMPIContext*, const CMPIResult*,
                        const CMPIObjectPath*, const char*, const char*, const char*, const char*,
                        const char**) {
@@ -95,13 +93,15 @@ CMPIStatus ReferenceNames(CMPIAssociationMI*, const CMPIContext*, const CMPIResu
   return NotSupported();
 }
 
-const CMPIInstanceMIFT kInstanceFT = {CMPICurrentVersion, CMPICurrentVersion, "instanceHalvetTestLogger",
-                                InstanceCleanup,    EnumInstanceNames,  EnumInstances,
-                                GetInstance,        CreateInstance,     ModifyInstance,
-                                DeleteInstance,     ExecQuery};
-const CMPIAssociationMIFT kAssociationFT = {CMPICurrentVersion, CMPICurrentVersion,
-                                      "associationHalvetTestLogger", AssociationCleanup,
-                                      Associators, AssociatorNames, References, ReferenceNames};
+const CMPIInstanceMIFT kInstanceFT = {
+    CMPICurrentVersion, CMPICurrentVersion, "instanceHalvetTestLogger",
+    InstanceCleanup,    EnumInstanceNames,  EnumInstances,
+    GetInstance,        CreateInstance,     ModifyInstance,
+    DeleteInstance,     ExecQuery};
+const CMPIAssociationMIFT kAssociationFT = {
+    CMPICurrentVersion, CMPICurrentVersion, "associationHalvetTestLogger",
+    AssociationCleanup, Associators,        AssociatorNames,
+    References,         ReferenceNames};
 
 // One record of each kind per process, as the object manager loads the
 // library once; the handle is set to the broker by the factory.
@@ -110,8 +110,9 @@ CMPIAssociationMI g_associationMI = {nullptr, &kAssociationFT};
 
 }  // namespace
 
-LOGGER_EXPORT CMPIInstanceMI* Halvet_AssociationProvider_Create_InstanceMI(
-    const CMPIBroker* broker, const CMPIContext*, CMPIStatus* rc) {
+LOGGER_EXPORT CMPIInstanceMI* Halvet_AssociationProvider_Create_InstanceMI(const CMPIBroker* broker,
+                                                                           const CMPIContext*,
+                                                                           CMPIStatus* rc) {
   CMLogMessage(broker, CMPI_SEV_WARNING, kComponent, "instance factory", nullptr);
   CMTraceMessage(broker, CMPI_LEV_VERBOSE, kComponent, nullptr,
                  CMNewString(broker, "instance factory traced", nullptr));

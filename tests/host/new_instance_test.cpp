@@ -19,7 +19,7 @@ constexpr const char* kRepository = R"json({"classes": [
 
 struct ValueCase {
   std::string path;
-  std::string values;   // as typed after the path
+  std::string values;  // as typed after the path
   std::string property;
   Value expected;
 };
@@ -89,14 +89,14 @@ TEST_P(HostNewInstanceRefusal, NamesTheValueThatDoesNotFit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, HostNewInstanceRefusal,
-    testing::Values(
-        RefusalCase{"SubscriptionState=70000", "'70000' is no uint16 value"},
-        RefusalCase{"SubscriptionState=-1", "'-1' is no uint16 value"},
-        RefusalCase{"SubscriptionState=2,4", "SubscriptionState is a uint16, not an array"},
-        RefusalCase{"Flag:boolean=yes", "'yes' is no boolean"},
-        RefusalCase{"When:datetime=today", "no 25-character CIM dateTime"},
-        RefusalCase{"Filter:ref=\"root/interop:X.K=\\\"open\"", "is no object path"},
-        RefusalCase{"X:float=1", "unknown CIM type 'float' for X"}));
+    testing::Values(RefusalCase{"SubscriptionState=70000", "'70000' is no uint16 value"},
+                    RefusalCase{"SubscriptionState=-1", "'-1' is no uint16 value"},
+                    RefusalCase{"SubscriptionState=2,4",
+                                "SubscriptionState is a uint16, not an array"},
+                    RefusalCase{"Flag:boolean=yes", "'yes' is no boolean"},
+                    RefusalCase{"When:datetime=today", "no 25-character CIM dateTime"},
+                    RefusalCase{"Filter:ref=\"root/interop:X.K=\\\"open\"", "is no object path"},
+                    RefusalCase{"X:float=1", "unknown CIM type 'float' for X"}));
 
 }  // namespace
 }  // namespace host

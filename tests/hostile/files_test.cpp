@@ -198,13 +198,12 @@ std::vector<FileCase> Cases() {
                       "CREATE TABLE plugins (ClassName, Kind, Library, Symbol);\n" +
                           PluginSql("Halvet_FanSensor", sc::TestPlugin::kAcceptAll));
        },
-       Override(NoDatabaseAnswers(),
-                {{"ain", "rc 0 []"},
-                 {"ai", "rc 0 []"},
-                 {"rin", "rc 0 []"},
-                 {"ri", "rc 0 []"},
-                 {"engine-ain", kSetUpQueryFailed},
-                 {"engine-rin", kSetUpQueryFailed}})},
+       Override(NoDatabaseAnswers(), {{"ain", "rc 0 []"},
+                                      {"ai", "rc 0 []"},
+                                      {"rin", "rc 0 []"},
+                                      {"ri", "rc 0 []"},
+                                      {"engine-ain", kSetUpQueryFailed},
+                                      {"engine-rin", kSetUpQueryFailed}})},
       // Columns in another letter case and in another order are found by
       // name; extra columns are ignored.
       {"ColumnsInAnotherOrderAndCase",

@@ -62,8 +62,7 @@ TEST_F(InstallTest, InstallsTheProviderItsHeadersAndThePkgConfigFileOnly) {
       {Lib(kProviderLink), 'l'},
       {Lib("pkgconfig/" HALVET_PKGCONFIG_NAME ".pc"), 'f'},
   };
-  const std::vector<std::string> headers =
-      FilesEndingIn(HALVET_SOURCE_DIR "/include/halvet", ".h");
+  const std::vector<std::string> headers = FilesEndingIn(HALVET_SOURCE_DIR "/include/halvet", ".h");
   ASSERT_FALSE(headers.empty());
   for (const std::string& h : headers) expected[Include("halvet/" + h)] = 'f';
   if (!HALVET_SYSTEM_CMPI) {
@@ -228,8 +227,8 @@ TEST_F(InstallTest, InstalledProviderUsesAPluginBuiltAgainstTheInstalledHeaders)
 
   // The build command of docs/plugins.md.
   const std::string trusted = work.File("libsystemdevice.so");
-  std::vector<std::string> flags{"-std=c11", "-shared", "-fPIC", "-Wall", "-Wextra", "-Wpedantic",
-                                 "-Werror"};
+  std::vector<std::string> flags{"-std=c11", "-shared",    "-fPIC",  "-Wall",
+                                 "-Wextra",  "-Wpedantic", "-Werror"};
   flags.insert(flags.end(), cflags.begin(), cflags.end());
   hosttest::HostRun build = Compile(HALVET_C_COMPILER, flags, {"-o", trusted, kPluginSource});
   ASSERT_EQ(build.exitCode, 0) << build.err;

@@ -26,9 +26,7 @@ std::string InstalledTree::Describe() const {
 }
 
 std::string InstalledTree::LibDir() const { return prefix() + "/" + HALVET_INSTALL_LIBDIR; }
-std::string InstalledTree::IncludeDir() const {
-  return prefix() + "/" + HALVET_INSTALL_INCLUDEDIR;
-}
+std::string InstalledTree::IncludeDir() const { return prefix() + "/" + HALVET_INSTALL_INCLUDEDIR; }
 std::string InstalledTree::PkgConfigDir() const { return LibDir() + "/pkgconfig"; }
 
 std::map<std::string, TreeEntry> InstalledTree::Entries() const {

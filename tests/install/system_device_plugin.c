@@ -47,9 +47,8 @@ static PropertySlot* FindSlot(AssocRequest* request, const char* name) {
    not. It keeps no state between calls and touches nothing but its arguments
    and the broker, so calls on several threads at once are safe. */
 __attribute__((visibility("default"))) int SystemDeviceCondition(
-    AssociationEntry* table, AssocRequest* request, const char* leftClass,
-    const char* rightClass, const CMPIInstance* leftInstance,
-    const CMPIInstance* rightInstance) {
+    AssociationEntry* table, AssocRequest* request, const char* leftClass, const char* rightClass,
+    const CMPIInstance* leftInstance, const CMPIInstance* rightInstance) {
   (void)table;
   (void)leftClass;
   if (request == NULL || leftInstance == NULL || rightInstance == NULL) return 1;

@@ -40,7 +40,9 @@ struct DeliveryCase {
 
 std::vector<DeliveryCase> Cases() {
   return {
-      {.name = "ReferenceNamesWithTheSourceOnTheLeft", .matchPath = 1, .delivered = {"fan1-sensor1"}},
+      {.name = "ReferenceNamesWithTheSourceOnTheLeft",
+       .matchPath = 1,
+       .delivered = {"fan1-sensor1"}},
       {.name = "ReferenceNamesWithTheSourceOnTheRight",
        .matchPath = 1,
        .source = "sensor1",
@@ -128,7 +130,8 @@ class DeliveryTest : public testing::TestWithParam<DeliveryCase> {};
 TEST_P(DeliveryTest, DeliversWhatTheOperationAsks) {
   const DeliveryCase& c = GetParam();
   auto result = kWorld.Run("", [&](Scene& run) {
-    auto deliver = reinterpret_cast<ReturnFunction>(dlsym(run.session.Handle(), "ReturnDynamicInstance"));
+    auto deliver =
+        reinterpret_cast<ReturnFunction>(dlsym(run.session.Handle(), "ReturnDynamicInstance"));
     if (!run.out.Check(deliver != nullptr, "ReturnDynamicInstance is exported")) return 1;
     testcimom::Request request(run.om);
     AssociationRow row{};
@@ -151,7 +154,8 @@ TEST_P(DeliveryTest, DeliversWhatTheOperationAsks) {
     r.rightMatched = c.rightMatched;
     r.resultClass = const_cast<char*>(c.resultClass);
     std::vector<char*> list;
-    for (const std::string& name : c.resultClassList) list.push_back(const_cast<char*>(name.c_str()));
+    for (const std::string& name : c.resultClassList)
+      list.push_back(const_cast<char*>(name.c_str()));
     r.resultClassList = list.empty() ? nullptr : list.data();
     r.resultClassCount = static_cast<int>(list.size());
     std::strcpy(r.className, "Halvet_FanSensor");

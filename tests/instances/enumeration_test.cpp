@@ -72,8 +72,8 @@ std::vector<EnumCase> Cases() {
        .pairs = {"fan1-sensor1", "fan1-sensor2", "fan2-sensor1", "fan2-sensor2", "psu1-sensor1",
                  "psu1-sensor2"}},
       {.name = "EveryPairingRuleIsWalkedInOrder",
-       .sql = DefinitionSql(Rule(R"(["CIM_PowerSupply", "CIM_Fan"])",
-                                 R"(["CIM_Sensor", "CIM_Sensor"])")) +
+       .sql = DefinitionSql(
+                  Rule(R"(["CIM_PowerSupply", "CIM_Fan"])", R"(["CIM_Sensor", "CIM_Sensor"])")) +
               kAcceptPlugin,
        .pairs = {"psu1-sensor1", "psu1-sensor2", "fan1-sensor1", "fan1-sensor2", "fan2-sensor1",
                  "fan2-sensor2"}},
@@ -91,13 +91,13 @@ std::vector<EnumCase> Cases() {
        .sql = DefinitionSql(Rule(R"(["Halvet_FastFan"])", R"(["CIM_Sensor"])")) + kAcceptPlugin,
        .pairs = {"fast1-sensor1", "fast1-sensor2"}},
       {.name = "PairWithBothEndsOutsideTheRequestNamespaceIsNeverOffered",
-       .sql = DefinitionSql(Rule(R"(["CIM_IndicationFilter"])",
-                                 R"(["CIM_ListenerDestinationCIMXML"])")) +
+       .sql = DefinitionSql(
+                  Rule(R"(["CIM_IndicationFilter"])", R"(["CIM_ListenerDestinationCIMXML"])")) +
               kAcceptPlugin,
        .offers = 0},
       {.name = "PairWithOneEndInTheRequestNamespaceIsOffered",
-       .sql = DefinitionSql(Rule(R"(["CIM_IndicationFilter"])", R"(["CIM_Sensor"])")) +
-              kAcceptPlugin,
+       .sql =
+           DefinitionSql(Rule(R"(["CIM_IndicationFilter"])", R"(["CIM_Sensor"])")) + kAcceptPlugin,
        .pairs = {"filter1-sensor1", "filter1-sensor2"}},
       {.name = "RequestNamespaceSelectsThePairs",
        .sql = DefinitionSql(Rule(R"(["CIM_Fan", "CIM_IndicationFilter"])",
@@ -207,8 +207,8 @@ TEST_P(EnumerationTest, DeliversTheAcceptedPairs) {
       run.out.Check(r.result.done && r.result.doneCount == 1, what + "result closed once");
       run.out.CheckEqual(what + "violations", JoinItems(r.result.violations), "");
       for (const testcimom::Delivered& item : r.result.items) {
-        const auto kind = names ? testcimom::Delivered::Kind::ObjectPath
-                                : testcimom::Delivered::Kind::Instance;
+        const auto kind =
+            names ? testcimom::Delivered::Kind::ObjectPath : testcimom::Delivered::Kind::Instance;
         run.out.Check(item.kind == kind, what + "kind of " + item.text);
       }
     }
@@ -272,33 +272,32 @@ TEST_P(EnumerationFailureTest, EndsAsTheFailureDemands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnumerationFailureTest,
-    testing::Values(
-        FailureCase{.name = "ClassNameOfTheRequestUnreadable",
-                    .function = "ObjectPath.getClassName",
-                    .rc = CMPI_RC_ERR_NOT_FOUND,
-                    .message = "no such thing"},
-        FailureCase{.name = "NamespaceOfTheRequestUnreadable",
-                    .function = "ObjectPath.getNameSpace",
-                    .rc = CMPI_RC_ERR_NOT_FOUND,
-                    .message = "no such thing"},
-        FailureCase{.name = "LeftElementUnreadable",
-                    .function = "Array.getElementAt",
-                    .rc = CMPI_RC_ERR_FAILED,
-                    .message = "Error in CreateInstances"},
-        FailureCase{.name = "FailedEndEnumerationSkipsThatClass",
-                    .function = "Broker.enumerateInstances",
-                    .pairs = {"psu1-sensor1", "psu1-sensor2"}},
-        FailureCase{.name = "ClassPathThatCannotBeMadeSkipsThatClass",
-                    .function = "Enc.newObjectPath",
-                    .pairs = {"psu1-sensor1", "psu1-sensor2"}},
-        // Every left instance is passed over; the enumeration itself succeeds,
-        // and only the rc of the status is reset: the last failure's message
-        // stays beside rc 0.
-        FailureCase{.name = "UnreadableLeftPathsPassEveryLeftInstanceOver",
-                    .function = "Instance.getObjectPath",
-                    .message = "no such thing",
-                    .times = -1,
-                    .hits = 4}),
+    testing::Values(FailureCase{.name = "ClassNameOfTheRequestUnreadable",
+                                .function = "ObjectPath.getClassName",
+                                .rc = CMPI_RC_ERR_NOT_FOUND,
+                                .message = "no such thing"},
+                    FailureCase{.name = "NamespaceOfTheRequestUnreadable",
+                                .function = "ObjectPath.getNameSpace",
+                                .rc = CMPI_RC_ERR_NOT_FOUND,
+                                .message = "no such thing"},
+                    FailureCase{.name = "LeftElementUnreadable",
+                                .function = "Array.getElementAt",
+                                .rc = CMPI_RC_ERR_FAILED,
+                                .message = "Error in CreateInstances"},
+                    FailureCase{.name = "FailedEndEnumerationSkipsThatClass",
+                                .function = "Broker.enumerateInstances",
+                                .pairs = {"psu1-sensor1", "psu1-sensor2"}},
+                    FailureCase{.name = "ClassPathThatCannotBeMadeSkipsThatClass",
+                                .function = "Enc.newObjectPath",
+                                .pairs = {"psu1-sensor1", "psu1-sensor2"}},
+                    // Every left instance is passed over; the enumeration itself succeeds,
+                    // and only the rc of the status is reset: the last failure's message
+                    // stays beside rc 0.
+                    FailureCase{.name = "UnreadableLeftPathsPassEveryLeftInstanceOver",
+                                .function = "Instance.getObjectPath",
+                                .message = "no such thing",
+                                .times = -1,
+                                .hits = 4}),
     [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
 // A class name with a single quote is looked up literally: the path is made
@@ -307,21 +306,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EnumerationLookup, ClassNameWithAQuoteIsLookedUpLiterally) {
   Definition quoted;
   quoted.className = "Halvet_Fan'Sensor";
-  auto result = kWorld.Run(DefinitionSql(quoted) + PluginSql(quoted.className, TestPlugin::kAcceptAll), [](Scene& run) {
-    testcimom::Request request(run.om);
-    testcimom::Path path;
-    path.nameSpace = "root/cimv2";
-    path.className = "Halvet_Fan'Sensor";
-    CMPIInstanceMI* mi = run.session.InstanceMI();
-    if (!run.out.Check(mi != nullptr, "instance MI")) return 1;
-    CMPIStatus rc = mi->ft->enumerateInstanceNames(mi, request.Context(), request.Result(),
-                                                   run.om.NewPath(path));
-    run.out.CheckEqual("rc", rc.rc, CMPI_RC_OK);
-    const testcimom::RecordedResult recorded = request.Recorded();
-    run.out.CheckEqual("pairs", JoinItems(PairsOf(recorded)), JoinItems(kFanSensorPairs));
-    run.out.Check(recorded.done, "result closed");
-    return 0;
-  });
+  auto result = kWorld.Run(
+      DefinitionSql(quoted) + PluginSql(quoted.className, TestPlugin::kAcceptAll), [](Scene& run) {
+        testcimom::Request request(run.om);
+        testcimom::Path path;
+        path.nameSpace = "root/cimv2";
+        path.className = "Halvet_Fan'Sensor";
+        CMPIInstanceMI* mi = run.session.InstanceMI();
+        if (!run.out.Check(mi != nullptr, "instance MI")) return 1;
+        CMPIStatus rc = mi->ft->enumerateInstanceNames(mi, request.Context(), request.Result(),
+                                                       run.om.NewPath(path));
+        run.out.CheckEqual("rc", rc.rc, CMPI_RC_OK);
+        const testcimom::RecordedResult recorded = request.Recorded();
+        run.out.CheckEqual("pairs", JoinItems(PairsOf(recorded)), JoinItems(kFanSensorPairs));
+        run.out.Check(recorded.done, "result closed");
+        return 0;
+      });
   EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
 }
 
@@ -357,8 +357,7 @@ TEST(EnumerationInstances, PropertyFilterAndUnfilledSlots) {
   Definition d;
   d.propertyNames = R"(["Antecedent", "Dependent", "Label", "Count", "Since"])";
   d.propertyTypes = R"(["REF", "REF", "string", "uint32", "dateTime"])";
-  const std::string sql =
-      DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
+  const std::string sql = DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
   struct FilterCase {
     sc::PropertyList list;
     std::vector<std::string> present;
@@ -367,7 +366,8 @@ TEST(EnumerationInstances, PropertyFilterAndUnfilledSlots) {
   const std::vector<FilterCase> filters = {
       {std::nullopt, {"Antecedent", "Dependent", "Label", "Count"}, {"Since"}},
       {std::vector<std::string>{"Label"}, {"Antecedent", "Dependent", "Label"}, {"Count", "Since"}},
-      {std::vector<std::string>{"count", "SINCE"}, {"Antecedent", "Dependent", "Count"},
+      {std::vector<std::string>{"count", "SINCE"},
+       {"Antecedent", "Dependent", "Count"},
        {"Label", "Since"}},
       {std::vector<std::string>{}, {"Antecedent", "Dependent"}, {"Label", "Count", "Since"}},
   };
@@ -406,8 +406,7 @@ TEST(EnumerationInstances, PropertyFilterAndUnfilledSlots) {
 TEST(EnumerationInstances, ReferenceSlotsHoldNoReleasedPathAtThePluginCall) {
   Definition d;
   d.dynamicLeft = R"(["CIM_Fan;CIM_Fan"])";
-  const std::string sql =
-      DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
+  const std::string sql = DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
   auto result = kWorld.Run(sql, [&](Scene& run) {
     sc::CallResult r = run.session.EnumerateInstanceNames("root/cimv2:Halvet_FanSensor");
     run.out.CheckEqual("rc", r.rc, CMPI_RC_OK);
@@ -435,12 +434,14 @@ TEST(EnumerationInstances, UnfilledSlotsByType) {
       CMPIType type;
       bool null;
     };
-    for (const Expected& e : {Expected{"B", CMPI_boolean, false}, Expected{"U16", CMPI_uint16, false},
-                              Expected{"U32", CMPI_uint32, false}, Expected{"U64", CMPI_uint64, false},
-                              Expected{"S", CMPI_string, true}, Expected{"U16A", CMPI_uint16A, true},
-                              Expected{"SA", CMPI_stringA, true}}) {
+    for (const Expected& e :
+         {Expected{"B", CMPI_boolean, false}, Expected{"U16", CMPI_uint16, false},
+          Expected{"U32", CMPI_uint32, false}, Expected{"U64", CMPI_uint64, false},
+          Expected{"S", CMPI_string, true}, Expected{"U16A", CMPI_uint16A, true},
+          Expected{"SA", CMPI_stringA, true}}) {
       const testcimom::Value* v = inst.Get(e.name);
-      if (!run.out.Check(v != nullptr, std::string(e.name) + " present in " + r.result.items[0].text)) {
+      if (!run.out.Check(v != nullptr,
+                         std::string(e.name) + " present in " + r.result.items[0].text)) {
         continue;
       }
       run.out.CheckEqual(std::string(e.name) + " type", v->type, e.type);
@@ -458,10 +459,11 @@ TEST(EnumerationInstances, UnfilledSlotsByType) {
 TEST(EnumerationInstances, PropertyListReachesTheEndEnumerations) {
   auto result = kWorld.Run(DefinitionSql(Definition{}) + kPairKeyPlugin, [](Scene& run) {
     const std::string path = "root/cimv2:Halvet_FanSensor";
-    sc::CallResult without = run.session.EnumerateInstances(path, std::vector<std::string>{"Label"});
+    sc::CallResult without =
+        run.session.EnumerateInstances(path, std::vector<std::string>{"Label"});
     run.out.CheckEqual("pairs without the pair key", JoinItems(PairsOf(without.result)), "");
-    sc::CallResult with = run.session.EnumerateInstances(
-        path, std::vector<std::string>{"Label", "HalvetPairKey"});
+    sc::CallResult with =
+        run.session.EnumerateInstances(path, std::vector<std::string>{"Label", "HalvetPairKey"});
     run.out.CheckEqual("pairs with the pair key", JoinItems(PairsOf(with.result)),
                        "fan1-sensor1, fan2-sensor2");
     return 0;
@@ -488,7 +490,8 @@ TEST(EnumerationFlags, DeepInheritanceIsSetAroundEachEndEnumerationAndRestored) 
     run.out.CheckEqual("rc", r.rc, CMPI_RC_OK);
     run.out.CheckEqual("pairs", static_cast<long long>(r.result.items.size()), 6);
     run.out.Check(after.has_value() && after->type == CMPI_uint32, "flags entry is a uint32");
-    if (after) run.out.CheckEqual("flags after", static_cast<long long>(after->u), CMPI_FLAG_LocalOnly);
+    if (after)
+      run.out.CheckEqual("flags after", static_cast<long long>(after->u), CMPI_FLAG_LocalOnly);
     // Two left classes, each followed by one right class: four enumerations,
     // each with one set and one restore.
     run.out.CheckEqual("context updates", static_cast<long long>(adds), 8);

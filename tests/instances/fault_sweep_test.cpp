@@ -31,36 +31,47 @@ constexpr CMPIUint32 kCallFlags = CMPI_FLAG_IncludeQualifiers;
 
 // What a faulted run can end with.
 enum class Outcome {
-  kAsWithoutFault,    // rc 0, everything delivered, result closed
-  kFewerClosed,       // rc 0, some of the deliveries missing, result closed (a
-                      // run that loses nothing, e.g. a failure met on a
-                      // candidate that is passed over anyway, also fits here)
-  kBrokerRcClosed,    // the broker's rc and message, nothing delivered, result closed
-  kBrokerRcOpen,      // the broker's rc and message, nothing delivered, result open
+  kAsWithoutFault,        // rc 0, everything delivered, result closed
+  kFewerClosed,           // rc 0, some of the deliveries missing, result closed (a
+                          // run that loses nothing, e.g. a failure met on a
+                          // candidate that is passed over anyway, also fits here)
+  kBrokerRcClosed,        // the broker's rc and message, nothing delivered, result closed
+  kBrokerRcOpen,          // the broker's rc and message, nothing delivered, result open
   kCreateInstancesError,  // rc 1 "Error in CreateInstances", fewer deliveries, closed
-  kNotFoundOpen,      // rc 1 "Instance does not exist", nothing delivered, result open
-  kBuildFailedOpen,   // rc 1 "Unable to build the association instance", nothing
-                      // delivered, result open
-  kDeliveredOpen,     // rc 0, everything delivered, result not closed
-  kFewerOpen,         // rc 0, some of the deliveries missing, result not closed
-  kTextlessOpen,      // rc 1 without a message, some of the deliveries missing,
-                      // result not closed
+  kNotFoundOpen,          // rc 1 "Instance does not exist", nothing delivered, result open
+  kBuildFailedOpen,       // rc 1 "Unable to build the association instance", nothing
+                          // delivered, result open
+  kDeliveredOpen,         // rc 0, everything delivered, result not closed
+  kFewerOpen,             // rc 0, some of the deliveries missing, result not closed
+  kTextlessOpen,          // rc 1 without a message, some of the deliveries missing,
+                          // result not closed
   kOther,
 };
 
 const char* OutcomeName(Outcome o) {
   switch (o) {
-    case Outcome::kAsWithoutFault: return "as without fault";
-    case Outcome::kFewerClosed: return "fewer, closed";
-    case Outcome::kBrokerRcClosed: return "broker rc, closed";
-    case Outcome::kBrokerRcOpen: return "broker rc, open";
-    case Outcome::kCreateInstancesError: return "Error in CreateInstances";
-    case Outcome::kNotFoundOpen: return "Instance does not exist";
-    case Outcome::kBuildFailedOpen: return "Unable to build the association instance";
-    case Outcome::kDeliveredOpen: return "delivered, open";
-    case Outcome::kFewerOpen: return "fewer, open";
-    case Outcome::kTextlessOpen: return "rc 1 without text, open";
-    case Outcome::kOther: return "other";
+    case Outcome::kAsWithoutFault:
+      return "as without fault";
+    case Outcome::kFewerClosed:
+      return "fewer, closed";
+    case Outcome::kBrokerRcClosed:
+      return "broker rc, closed";
+    case Outcome::kBrokerRcOpen:
+      return "broker rc, open";
+    case Outcome::kCreateInstancesError:
+      return "Error in CreateInstances";
+    case Outcome::kNotFoundOpen:
+      return "Instance does not exist";
+    case Outcome::kBuildFailedOpen:
+      return "Unable to build the association instance";
+    case Outcome::kDeliveredOpen:
+      return "delivered, open";
+    case Outcome::kFewerOpen:
+      return "fewer, open";
+    case Outcome::kTextlessOpen:
+      return "rc 1 without text, open";
+    case Outcome::kOther:
+      return "other";
   }
   return "?";
 }
@@ -147,13 +158,18 @@ const std::set<Outcome> kGetInstanceDefault = {Outcome::kAsWithoutFault};
 // and a provider's own error text cannot be made, so its rc 1 comes alone.
 Outcome Lasting(Outcome once) {
   switch (once) {
-    case Outcome::kAsWithoutFault: return Outcome::kDeliveredOpen;
-    case Outcome::kFewerClosed: return Outcome::kFewerOpen;
-    case Outcome::kBrokerRcClosed: return Outcome::kBrokerRcOpen;
+    case Outcome::kAsWithoutFault:
+      return Outcome::kDeliveredOpen;
+    case Outcome::kFewerClosed:
+      return Outcome::kFewerOpen;
+    case Outcome::kBrokerRcClosed:
+      return Outcome::kBrokerRcOpen;
     case Outcome::kCreateInstancesError:
     case Outcome::kNotFoundOpen:
-    case Outcome::kBuildFailedOpen: return Outcome::kTextlessOpen;
-    default: return once;
+    case Outcome::kBuildFailedOpen:
+      return Outcome::kTextlessOpen;
+    default:
+      return once;
   }
 }
 
@@ -281,21 +297,19 @@ Definition SweepDefinition() {
 }
 
 const std::string kSweepSql =
-    DefinitionSql(SweepDefinition()) +
-    PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
+    DefinitionSql(SweepDefinition()) + PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
 
-void Report(const sc::IsolatedResult& result) {
-  std::printf("%s\n", result.report.c_str());
-}
+void Report(const sc::IsolatedResult& result) { std::printf("%s\n", result.report.c_str()); }
 
 TEST(FaultSweep, EnumerateInstanceNames) {
   auto result = kWorld.Run(kSweepSql, [](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
-    return Sweep(run, "EnumerateInstanceNames",
-                 [](sc::ProviderSession& s, const sc::CallOptions& o) {
-                   return s.EnumerateInstanceNames("root/cimv2:Halvet_FanSensor", o);
-                 },
-                 kEnumerationAllowed, kEnumerationDefault);
+    return Sweep(
+        run, "EnumerateInstanceNames",
+        [](sc::ProviderSession& s, const sc::CallOptions& o) {
+          return s.EnumerateInstanceNames("root/cimv2:Halvet_FanSensor", o);
+        },
+        kEnumerationAllowed, kEnumerationDefault);
   });
   Report(result);
   EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
@@ -304,12 +318,13 @@ TEST(FaultSweep, EnumerateInstanceNames) {
 TEST(FaultSweep, EnumerateInstancesWithPropertyList) {
   auto result = kWorld.Run(kSweepSql, [](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
-    return Sweep(run, "EnumerateInstances",
-                 [](sc::ProviderSession& s, const sc::CallOptions& o) {
-                   return s.EnumerateInstances("root/cimv2:Halvet_FanSensor",
-                                               std::vector<std::string>{"Label", "Since"}, o);
-                 },
-                 kEnumerationAllowed, kEnumerationDefault);
+    return Sweep(
+        run, "EnumerateInstances",
+        [](sc::ProviderSession& s, const sc::CallOptions& o) {
+          return s.EnumerateInstances("root/cimv2:Halvet_FanSensor",
+                                      std::vector<std::string>{"Label", "Since"}, o);
+        },
+        kEnumerationAllowed, kEnumerationDefault);
   });
   Report(result);
   EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
@@ -318,13 +333,14 @@ TEST(FaultSweep, EnumerateInstancesWithPropertyList) {
 TEST(FaultSweep, GetInstance) {
   auto result = kWorld.Run(kSweepSql, [](Scene& run) {
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
-    return Sweep(run, "GetInstance",
-                 [](sc::ProviderSession& s, const sc::CallOptions& o) {
-                   return s.GetInstance(
-                       R"(root/cimv2:Halvet_FanSensor.Antecedent="root/cimv2:CIM_Fan.DeviceID=\"fan1\"",Dependent="root/cimv2:CIM_Sensor.DeviceID=\"sensor1\"")",
-                       {}, o);
-                 },
-                 kGetInstanceAllowed, kGetInstanceDefault);
+    return Sweep(
+        run, "GetInstance",
+        [](sc::ProviderSession& s, const sc::CallOptions& o) {
+          return s.GetInstance(
+              R"(root/cimv2:Halvet_FanSensor.Antecedent="root/cimv2:CIM_Fan.DeviceID=\"fan1\"",Dependent="root/cimv2:CIM_Sensor.DeviceID=\"sensor1\"")",
+              {}, o);
+        },
+        kGetInstanceAllowed, kGetInstanceDefault);
   });
   Report(result);
   EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);

@@ -174,7 +174,8 @@ TEST_P(GetInstanceTest, AnswersFromTheReferenceKeys) {
     for (const testcimom::Delivered& item : r.result.items) {
       run.out.Check(item.kind == testcimom::Delivered::Kind::Instance, "an instance: " + item.text);
     }
-    run.out.CheckEqual("plugin calls", JoinItems(OfferedClasses(run.pluginLog)), JoinItems(c.offers));
+    run.out.CheckEqual("plugin calls", JoinItems(OfferedClasses(run.pluginLog)),
+                       JoinItems(c.offers));
     return 0;
   });
   EXPECT_TRUE(result.Succeeded()) << sc::Describe(result);
@@ -191,8 +192,7 @@ TEST(GetInstanceProperties, PropertyListKeepsTheReferences) {
   Definition d;
   d.propertyNames = R"(["Antecedent", "Dependent", "Label", "Count"])";
   d.propertyTypes = R"(["REF", "REF", "string", "uint32"])";
-  const std::string sql =
-      DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
+  const std::string sql = DefinitionSql(d) + PluginSql("Halvet_FanSensor", TestPlugin::kFillSlot);
   auto result = kWorld.Run(sql, [](Scene& run) {
     sc::CallResult r =
         run.session.GetInstance(AssocPath(kFan1, kSensor2), std::vector<std::string>{"Label"});

@@ -87,9 +87,8 @@ class HostCommands : public testing::Test {
     d.propertyTypes = R"(["REF", "REF", "string", "uint32"])";
     repo_ = dir_.WriteFile("repo.json", kRepository);
     db_ = dir_.WriteFile(
-        "defs.sql",
-        kWorld.DatabaseSql(DefinitionSql(d) +
-                    PluginSql("Halvet_FanSensor", sc::TestPlugin::kPairKey)));
+        "defs.sql", kWorld.DatabaseSql(DefinitionSql(d) +
+                                       PluginSql("Halvet_FanSensor", sc::TestPlugin::kPairKey)));
     ASSERT_FALSE(repo_.empty());
     ASSERT_FALSE(db_.empty());
   }
@@ -108,8 +107,8 @@ class HostCommands : public testing::Test {
 TEST_F(HostCommands, EnumerateInstanceNamesPrintsThePathOfEveryAcceptedPair) {
   HostRun r = Host({"ein", "root/cimv2:Halvet_FanSensor"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{AssocPath("fan1", "sensor1"),
-                                                     AssocPath("fan2", "sensor2")}))
+  EXPECT_EQ(Lines(r.out),
+            (std::vector<std::string>{AssocPath("fan1", "sensor1"), AssocPath("fan2", "sensor2")}))
       << r.out;
 }
 
@@ -125,7 +124,8 @@ TEST_F(HostCommands, EnumerateInstancesWithPropertyListPrintsTheReferencesAndThe
   for (const std::string& line : lines) {
     if (line.rfind("-", 0) == 0) names.push_back(line.substr(1, line.find('=') - 1));
   }
-  EXPECT_EQ(JoinItems(names), "Antecedent, Dependent, Label, Antecedent, Dependent, Label") << r.out;
+  EXPECT_EQ(JoinItems(names), "Antecedent, Dependent, Label, Antecedent, Dependent, Label")
+      << r.out;
 }
 
 TEST_F(HostCommands, GetInstancePrintsTheAcceptedPairAndRefusesOthers) {

@@ -17,10 +17,14 @@ enum class Outcome { kAnswers, kBadAlloc, kLengthError, kNotAnException };
 
 const char* NameOf(Outcome outcome) {
   switch (outcome) {
-    case Outcome::kAnswers: return "Answers";
-    case Outcome::kBadAlloc: return "BadAlloc";
-    case Outcome::kLengthError: return "LengthError";
-    case Outcome::kNotAnException: return "NotAnException";
+    case Outcome::kAnswers:
+      return "Answers";
+    case Outcome::kBadAlloc:
+      return "BadAlloc";
+    case Outcome::kLengthError:
+      return "LengthError";
+    case Outcome::kNotAnException:
+      return "NotAnException";
   }
   return "?";
 }
@@ -28,11 +32,15 @@ const char* NameOf(Outcome outcome) {
 // Throws as `outcome` says, from a call below the body as a real failure would.
 void Meet(Outcome outcome) {
   switch (outcome) {
-    case Outcome::kAnswers: return;
-    case Outcome::kBadAlloc: throw std::bad_alloc();
-    case Outcome::kLengthError: std::vector<int>().reserve(std::vector<int>().max_size() + 1);
+    case Outcome::kAnswers:
       return;
-    case Outcome::kNotAnException: throw 7;
+    case Outcome::kBadAlloc:
+      throw std::bad_alloc();
+    case Outcome::kLengthError:
+      std::vector<int>().reserve(std::vector<int>().max_size() + 1);
+      return;
+    case Outcome::kNotAnException:
+      throw 7;
   }
 }
 
@@ -68,13 +76,24 @@ struct StringBroker {
 TEST(BoundaryGuard, ValueEntriesAnswerTheirFailureValueOnAnyException) {
   for (const Outcome outcome : kOutcomes) {
     SCOPED_TRACE(NameOf(outcome));
-    EXPECT_EQ(halvet::AtCBoundary(-1, [&] { Meet(outcome); return 4; }),
+    EXPECT_EQ(halvet::AtCBoundary(-1,
+                                  [&] {
+                                    Meet(outcome);
+                                    return 4;
+                                  }),
               Throws(outcome) ? -1 : 4);
     int object = 0;
-    int* const pointer =
-        halvet::AtCBoundary(nullptr, [&] { Meet(outcome); return &object; });
+    int* const pointer = halvet::AtCBoundary(nullptr, [&] {
+      Meet(outcome);
+      return &object;
+    });
     EXPECT_EQ(pointer, Throws(outcome) ? nullptr : &object);
-    EXPECT_EQ(halvet::AtCBoundary(0, [&] { Meet(outcome); return 9; }), Throws(outcome) ? 0 : 9);
+    EXPECT_EQ(halvet::AtCBoundary(0,
+                                  [&] {
+                                    Meet(outcome);
+                                    return 9;
+                                  }),
+              Throws(outcome) ? 0 : 9);
   }
 }
 
@@ -152,7 +171,12 @@ TEST(BoundaryGuard, EngineEntriesRecordMemoryExhaustionInTheRequest) {
     EXPECT_STREQ(request.errorMessage, "Failed in memory allocation");
   }
   // Without a request there is nothing to record in.
-  EXPECT_EQ(halvet::EngineAtCBoundary(nullptr, [] { Meet(Outcome::kBadAlloc); return 0; }), -1);
+  EXPECT_EQ(halvet::EngineAtCBoundary(nullptr,
+                                      [] {
+                                        Meet(Outcome::kBadAlloc);
+                                        return 0;
+                                      }),
+            -1);
 }
 
 }  // namespace

@@ -55,9 +55,11 @@ FRAME_DOUBLES_EXPORT CMPIStatus PH_OEM_SetInstance_Association(
   return Answered(kHookModify, {0, mi, ctx, rslt, op, inst, properties, nullptr, nullptr, broker});
 }
 
-FRAME_DOUBLES_EXPORT CMPIStatus PH_OEM_DeleteInstance_Association(
-    CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
-    const CMPIBroker* broker) {
+FRAME_DOUBLES_EXPORT CMPIStatus PH_OEM_DeleteInstance_Association(CMPIInstanceMI* mi,
+                                                                  const CMPIContext* ctx,
+                                                                  const CMPIResult* rslt,
+                                                                  const CMPIObjectPath* op,
+                                                                  const CMPIBroker* broker) {
   return Answered(kHookDelete, {0, mi, ctx, rslt, op, nullptr, nullptr, nullptr, nullptr, broker});
 }
 
@@ -81,8 +83,10 @@ FRAME_DOUBLES_EXPORT CMPIStatus SetInstance_Association(
   return Answered(kOwnModify, {0, mi, ctx, rslt, op, inst, properties, nullptr, nullptr, broker});
 }
 
-FRAME_DOUBLES_EXPORT CMPIStatus DeleteInstance_Association(
-    CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
-    const CMPIBroker* broker) {
+FRAME_DOUBLES_EXPORT CMPIStatus DeleteInstance_Association(CMPIInstanceMI* mi,
+                                                           const CMPIContext* ctx,
+                                                           const CMPIResult* rslt,
+                                                           const CMPIObjectPath* op,
+                                                           const CMPIBroker* broker) {
   return Answered(kOwnDelete, {0, mi, ctx, rslt, op, nullptr, nullptr, nullptr, nullptr, broker});
 }

@@ -123,8 +123,8 @@ TEST_P(FactoryOrder, TheLaterBrokerIsUsedAndPluginsAreReadOnce) {
     call.inspect = [&](testcimom::Request&, const CMPIStatus& status) {
       owner = testcimom::ObjectManager::Owner(status.msg);
     };
-    auto answer = session->ExecQuery("root/cimv2:Halvet_FanSensor", "SELECT * FROM Halvet_FanSensor",
-                                     "WQL", call);
+    auto answer = session->ExecQuery("root/cimv2:Halvet_FanSensor",
+                                     "SELECT * FROM Halvet_FanSensor", "WQL", call);
     out.CheckEqual("query rc", answer.rc, CMPI_RC_ERR_NOT_SUPPORTED);
     out.Check(owner == later.get(), "the message comes from the later factory's broker");
     session.reset();
@@ -167,8 +167,8 @@ TEST(CleanUp, OfTheAssociationInterfaceAlsoReleasesTheDefinitionTable) {
     if (!session) return 1;
     PluginEntry** plugins = session->Symbol<PluginEntry*>("g_Plugins");
     AssociationEntry** definitions = session->Symbol<AssociationEntry*>("g_Association");
-    auto build = reinterpret_cast<int (*)(AssociationEntry**)>(
-        session->Symbol<void>("GetGlobalStructure"));
+    auto build =
+        reinterpret_cast<int (*)(AssociationEntry**)>(session->Symbol<void>("GetGlobalStructure"));
     if (!out.Check(definitions != nullptr && build != nullptr, "definition table exported")) {
       return 1;
     }
@@ -205,8 +205,8 @@ TEST(Factories, BindTheObjectManagerClient) {
 // The names `nm -D --defined-only` lists for the built library.
 std::set<std::string> ExportedNames() {
   std::set<std::string> names;
-  const std::string command = "nm -D --defined-only '" +
-                              halvet::scenario::DefaultProviderLibrary() + "' 2>/dev/null";
+  const std::string command =
+      "nm -D --defined-only '" + halvet::scenario::DefaultProviderLibrary() + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return names;
   char line[512];
@@ -222,20 +222,37 @@ std::set<std::string> ExportedNames() {
 
 TEST(ExportedNames, AreTheEntryPointsAndNoCppInternals) {
   const std::set<std::string> names = ExportedNames();
-  ASSERT_FALSE(names.empty()) << "nm gave nothing for " << halvet::scenario::DefaultProviderLibrary();
-  for (const char* wanted :
-       {"Halvet_AssociationProvider_Create_InstanceMI",
-        "Halvet_AssociationProvider_Create_AssociationMI", "CacheINI",
-        "Halvet_AssociationProviderCleanup", "Halvet_AssociationProviderEnumInstanceNames",
-        "Halvet_AssociationProviderEnumInstances", "Halvet_AssociationProviderGetInstance",
-        "Halvet_AssociationProviderCreateInstance", "Halvet_AssociationProviderModifyInstance",
-        "Halvet_AssociationProviderDeleteInstance", "Halvet_AssociationProviderExecQuery",
-        "Halvet_AssociationProviderAssociationCleanup", "Halvet_AssociationProviderAssociators",
-        "Halvet_AssociationProviderAssociatorNames", "Halvet_AssociationProviderReferences",
-        "Halvet_AssociationProviderReferenceNames", "CreateInstance_Association",
-        "SetInstance_Association", "DeleteInstance_Association", "ExecQuery_Association",
-        "g_Plugins", "LoadPlugins", "UnloadPlugins", "g_interface", "g_handle",
-        "get_cimom_interface", "g_Association", "GetGlobalStructure", "GetIndexedClassCount"}) {
+  ASSERT_FALSE(names.empty()) << "nm gave nothing for "
+                              << halvet::scenario::DefaultProviderLibrary();
+  for (const char* wanted : {"Halvet_AssociationProvider_Create_InstanceMI",
+                             "Halvet_AssociationProvider_Create_AssociationMI",
+                             "CacheINI",
+                             "Halvet_AssociationProviderCleanup",
+                             "Halvet_AssociationProviderEnumInstanceNames",
+                             "Halvet_AssociationProviderEnumInstances",
+                             "Halvet_AssociationProviderGetInstance",
+                             "Halvet_AssociationProviderCreateInstance",
+                             "Halvet_AssociationProviderModifyInstance",
+                             "Halvet_AssociationProviderDeleteInstance",
+                             "Halvet_AssociationProviderExecQuery",
+                             "Halvet_AssociationProviderAssociationCleanup",
+                             "Halvet_AssociationProviderAssociators",
+                             "Halvet_AssociationProviderAssociatorNames",
+                             "Halvet_AssociationProviderReferences",
+                             "Halvet_AssociationProviderReferenceNames",
+                             "CreateInstance_Association",
+                             "SetInstance_Association",
+                             "DeleteInstance_Association",
+                             "ExecQuery_Association",
+                             "g_Plugins",
+                             "LoadPlugins",
+                             "UnloadPlugins",
+                             "g_interface",
+                             "g_handle",
+                             "get_cimom_interface",
+                             "g_Association",
+                             "GetGlobalStructure",
+                             "GetIndexedClassCount"}) {
     EXPECT_TRUE(names.count(wanted) == 1) << wanted << " is not exported";
   }
   for (const std::string& name : names) {

@@ -106,29 +106,46 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SelectionCase{"OneDynamicEntry", {{"Halvet_A", "Dynamic", true}}, "Halvet_A", 0, 0, 0},
         SelectionCase{"LetterCaseOfClassAndKindIgnored",
-                      {{"halvet_a", "DYNAMIC", true}}, "HALVET_A", 0, 0, 0},
+                      {{"halvet_a", "DYNAMIC", true}},
+                      "HALVET_A",
+                      0,
+                      0,
+                      0},
         // The first entry of the class decides for the association operations
         // and GetInstance, even without condition; enumerations skip it.
         SelectionCase{"FirstEntryWithoutCondition",
                       {{"Halvet_A", "Dynamic", false}, {"Halvet_A", "Dynamic", true}},
-                      "Halvet_A", 1, kNone, kNone},
+                      "Halvet_A",
+                      1,
+                      kNone,
+                      kNone},
         // Another kind than "Dynamic": ignored by enumerations only.
         SelectionCase{"OtherKindFirst",
                       {{"Halvet_A", "Static", true}, {"Halvet_A", "Dynamic", true}},
-                      "Halvet_A", 1, 0, 0},
+                      "Halvet_A",
+                      1,
+                      0,
+                      0},
         SelectionCase{"OnlyOtherKind", {{"Halvet_A", "Custom", true}}, "Halvet_A", kNone, 0, 0},
         SelectionCase{"OtherClassesPassedOver",
                       {{"Halvet_B", "Dynamic", true}, {"Halvet_A", "Dynamic", true}},
-                      "Halvet_A", 1, 1, 1},
-        SelectionCase{"NoEntryForTheClass", {{"Halvet_B", "Dynamic", true}}, "Halvet_A", kNone,
-                      kNone, kNone},
-        SelectionCase{"ClassNameIsComparedWhole", {{"Halvet_AB", "Dynamic", true}}, "Halvet_A",
-                      kNone, kNone, kNone},
-        SelectionCase{"KindIsComparedWhole", {{"Halvet_A", "Dynamic2", true}}, "Halvet_A",
-                      kNone, 0, 0},
+                      "Halvet_A",
+                      1,
+                      1,
+                      1},
+        SelectionCase{
+            "NoEntryForTheClass", {{"Halvet_B", "Dynamic", true}}, "Halvet_A", kNone, kNone, kNone},
+        SelectionCase{"ClassNameIsComparedWhole",
+                      {{"Halvet_AB", "Dynamic", true}},
+                      "Halvet_A",
+                      kNone,
+                      kNone,
+                      kNone},
+        SelectionCase{
+            "KindIsComparedWhole", {{"Halvet_A", "Dynamic2", true}}, "Halvet_A", kNone, 0, 0},
         SelectionCase{"NoTable", {}, "Halvet_A", kNone, kNone, kNone},
-        SelectionCase{"NoClassName", {{"Halvet_A", "Dynamic", true}}, nullptr, kNone, kNone,
-                      kNone}),
+        SelectionCase{
+            "NoClassName", {{"Halvet_A", "Dynamic", true}}, nullptr, kNone, kNone, kNone}),
     [](const testing::TestParamInfo<SelectionCase>& param) { return param.param.label; });
 
 TEST(PluginChoiceCount, EntriesPastThePluginCountAreNotSeen) {

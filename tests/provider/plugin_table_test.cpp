@@ -191,10 +191,11 @@ TEST(PluginTable, IsLoadedOnceUnloadedAndLoadedAgain) {
   PluginFixture fixture;
   ASSERT_TRUE(fixture.ok());
   const std::string trusted = fixture.trusted();
-  const std::string database = Database(
-      fixture.dir(), std::string(kPluginsTable) + "INSERT INTO plugins VALUES ('Halvet_A', "
-                                                  "'Dynamic', " + Quoted(trusted) + ", '" +
-                         kSymbol + "');");
+  const std::string database =
+      Database(fixture.dir(), std::string(kPluginsTable) +
+                                  "INSERT INTO plugins VALUES ('Halvet_A', "
+                                  "'Dynamic', " +
+                                  Quoted(trusted) + ", '" + kSymbol + "');");
   ASSERT_FALSE(database.empty());
   auto result = RunIsolated(WithDatabase(database), [&](Output& out) {
     auto loadedNow = [&] {
@@ -205,8 +206,8 @@ TEST(PluginTable, IsLoadedOnceUnloadedAndLoadedAgain) {
     if (!out.CheckEqual("first load", LoadPlugins(&g_Plugins), 0)) return 1;
     PluginEntry* first = g_Plugins;
     out.Check(loadedNow(), "the plugin library is open");
-    if (!RunSql(database, "INSERT INTO plugins VALUES ('Halvet_B', 'Dynamic', " +
-                              Quoted(trusted) + ", '" + kSymbol + "');")) {
+    if (!RunSql(database, "INSERT INTO plugins VALUES ('Halvet_B', 'Dynamic', " + Quoted(trusted) +
+                              ", '" + kSymbol + "');")) {
       out.Line("cannot add a record");
       return 1;
     }

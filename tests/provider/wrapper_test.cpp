@@ -26,10 +26,14 @@ enum class Operation { kCreate, kModify, kDelete, kQuery };
 
 const char* NameOf(Operation operation) {
   switch (operation) {
-    case Operation::kCreate: return "Create";
-    case Operation::kModify: return "Modify";
-    case Operation::kDelete: return "Delete";
-    case Operation::kQuery: return "Query";
+    case Operation::kCreate:
+      return "Create";
+    case Operation::kModify:
+      return "Modify";
+    case Operation::kDelete:
+      return "Delete";
+    case Operation::kQuery:
+      return "Query";
   }
   return "?";
 }
@@ -51,7 +55,8 @@ struct Doubles {
   bool Load() {
     void* module = dlopen(HALVET_FRAME_DOUBLES_MODULE, RTLD_NOW | RTLD_GLOBAL);
     if (module == nullptr) return false;
-    configure = reinterpret_cast<FrameDoublesConfigureFunction>(dlsym(module, "FrameDoublesConfigure"));
+    configure =
+        reinterpret_cast<FrameDoublesConfigureFunction>(dlsym(module, "FrameDoublesConfigure"));
     call = reinterpret_cast<FrameDoublesCallFunction>(dlsym(module, "FrameDoublesCall"));
     reset = reinterpret_cast<FrameDoublesResetFunction>(dlsym(module, "FrameDoublesReset"));
     return configure != nullptr && call != nullptr && reset != nullptr;
@@ -65,10 +70,12 @@ CallResult Invoke(ProviderSession& session, Operation operation,
   instance.path.className = "Halvet_Thing";
   instance.Set("Name", testcimom::Value::String("t1"));
   switch (operation) {
-    case Operation::kCreate: return session.CreateInstance(kPath, instance, options);
+    case Operation::kCreate:
+      return session.CreateInstance(kPath, instance, options);
     case Operation::kModify:
       return session.ModifyInstance(kPath, instance, std::vector<std::string>{"Name"}, options);
-    case Operation::kDelete: return session.DeleteInstance(kPath, options);
+    case Operation::kDelete:
+      return session.DeleteInstance(kPath, options);
     case Operation::kQuery:
       return session.ExecQuery(kPath, "SELECT * FROM Halvet_Thing", "WQL", options);
   }
@@ -117,18 +124,19 @@ TEST_P(HandlingHook, AnswerIsReturnedUnchangedAndNothingElseRuns) {
   EXPECT_TRUE(result.Succeeded()) << Describe(result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, HandlingHook,
-    testing::Values(HookCase{Operation::kCreate, 0, std::nullopt},
-                    HookCase{Operation::kCreate, 1, "hook failed"},
-                    HookCase{Operation::kCreate, 11, "exists"},
-                    HookCase{Operation::kModify, 0, std::nullopt},
-                    HookCase{Operation::kModify, 4, "bad value"},
-                    HookCase{Operation::kDelete, 0, std::nullopt},
-                    HookCase{Operation::kDelete, 6, "not found"},
-                    HookCase{Operation::kQuery, 0, std::nullopt},
-                    HookCase{Operation::kQuery, 14, "no such language"}),
-    [](const testing::TestParamInfo<HookCase>& param) { return Label(param.param); });
+INSTANTIATE_TEST_SUITE_P(Answers, HandlingHook,
+                         testing::Values(HookCase{Operation::kCreate, 0, std::nullopt},
+                                         HookCase{Operation::kCreate, 1, "hook failed"},
+                                         HookCase{Operation::kCreate, 11, "exists"},
+                                         HookCase{Operation::kModify, 0, std::nullopt},
+                                         HookCase{Operation::kModify, 4, "bad value"},
+                                         HookCase{Operation::kDelete, 0, std::nullopt},
+                                         HookCase{Operation::kDelete, 6, "not found"},
+                                         HookCase{Operation::kQuery, 0, std::nullopt},
+                                         HookCase{Operation::kQuery, 14, "no such language"}),
+                         [](const testing::TestParamInfo<HookCase>& param) {
+                           return Label(param.param);
+                         });
 
 struct OwnCase {
   Operation operation;
@@ -197,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnCase{Operation::kModify, 4, false}, OwnCase{Operation::kDelete, 0, false},
                     OwnCase{Operation::kDelete, 1, false}),
     [](const testing::TestParamInfo<OwnCase>& param) {
-      return std::string(NameOf(param.param.operation)) + "Rc" +
-             std::to_string(param.param.ownRc);
+      return std::string(NameOf(param.param.operation)) + "Rc" + std::to_string(param.param.ownRc);
     });
 
 TEST(DecliningHook, LeavesTheQueryUnsupported) {

@@ -37,16 +37,15 @@ TEST_P(ArrayTextTest, SplitsIntoSeparateItems) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ArrayTextTest,
-    ::testing::Values(SplitCase{"Three", "1,2,3", {"1", "2", "3"}},
-                      SplitCase{"One", "7", {"7"}},
-                      SplitCase{"Blanks", " 4 ,\t5 ", {"4", "5"}},
-                      SplitCase{"EmptyItem", "1,,2", {"1", "", "2"}},
-                      SplitCase{"TrailingComma", "1,", {"1", ""}},
-                      SplitCase{"Empty", "", {}},
-                      SplitCase{"OnlyBlanks", "  \t", {}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, ArrayTextTest,
+                         ::testing::Values(SplitCase{"Three", "1,2,3", {"1", "2", "3"}},
+                                           SplitCase{"One", "7", {"7"}},
+                                           SplitCase{"Blanks", " 4 ,\t5 ", {"4", "5"}},
+                                           SplitCase{"EmptyItem", "1,,2", {"1", "", "2"}},
+                                           SplitCase{"TrailingComma", "1,", {"1", ""}},
+                                           SplitCase{"Empty", "", {}},
+                                           SplitCase{"OnlyBlanks", "  \t", {}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The count is 16 bits: 65535 items fit, 65536 are refused; a NULL text is
 // refused.

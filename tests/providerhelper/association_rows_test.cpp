@@ -131,8 +131,8 @@ TEST_F(AssociationRowsTest, NullAndEmptyColumnsGiveEmptyFields) {
 // fields after it stay intact; a list entry of 300 characters is kept whole.
 TEST_F(AssociationRowsTest, LongTextsAreCutInFixedFieldsOnly) {
   const std::string longName(300, 'C');
-  Load("INSERT INTO association (ClassName, LeftClass, DynamicLeftClassList) VALUES ('" +
-       longName + "', 'CIM_Fan', '[\"" + longName + "\"]');");
+  Load("INSERT INTO association (ClassName, LeftClass, DynamicLeftClassList) VALUES ('" + longName +
+       "', 'CIM_Fan', '[\"" + longName + "\"]');");
   ASSERT_EQ(Run(kSelectAll), 0);
   ASSERT_EQ(count_, 1);
   EXPECT_EQ(std::string(rows_[0].ClassName), std::string(255, 'C'));
@@ -166,9 +166,11 @@ TEST_P(AssociationQueryTest, DeliversTheSelectedRowsInQueryOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Queries, AssociationQueryTest,
     ::testing::Values(
-        QueryCase{"InsertionOrder", "SELECT * FROM association",
+        QueryCase{"InsertionOrder",
+                  "SELECT * FROM association",
                   {"A_FanSensor", "B_ChassisFan", "C_Other"}},
-        QueryCase{"Descending", "SELECT * FROM association ORDER BY ClassName DESC",
+        QueryCase{"Descending",
+                  "SELECT * FROM association ORDER BY ClassName DESC",
                   {"C_Other", "B_ChassisFan", "A_FanSensor"}},
         QueryCase{"CandidateQuery",
                   "SELECT * FROM association WHERE (DynamicLeftClassList LIKE '%CIM_Fan%' OR "
@@ -178,11 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "SELECT * FROM association WHERE (DynamicLeftClassList LIKE '%CIM_Fan%' OR "
                   "DynamicRightClassList LIKE '%CIM_Fan%') AND (ClassName LIKE '%Chassis%' ) ",
                   {"B_ChassisFan"}},
-        QueryCase{"ByClassName", "SELECT * FROM association WHERE ClassName = 'C_Other'",
-                  {"C_Other"}},
+        QueryCase{
+            "ByClassName", "SELECT * FROM association WHERE ClassName = 'C_Other'", {"C_Other"}},
         QueryCase{"NoRows", "SELECT * FROM association WHERE ClassName = 'none'", {}},
         QueryCase{"TrailingSemicolonAndComment",
-                  "SELECT * FROM association WHERE ClassName = 'C_Other'; -- last", {"C_Other"}}),
+                  "SELECT * FROM association WHERE ClassName = 'C_Other'; -- last",
+                  {"C_Other"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct RefusedCase {
@@ -215,14 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TrailingGarbage", "SELECT * FROM association; nonsense"},
         RefusedCase{"Delete", "DELETE FROM association"},
         RefusedCase{"Pragma", "PRAGMA table_info(association)"},
-        RefusedCase{"Attach", "ATTACH DATABASE ':memory:' AS other"},
-        RefusedCase{"Empty", ""},
-        RefusedCase{"Blanks", "   "},
-        RefusedCase{"NotSql", "not a query"},
+        RefusedCase{"Attach", "ATTACH DATABASE ':memory:' AS other"}, RefusedCase{"Empty", ""},
+        RefusedCase{"Blanks", "   "}, RefusedCase{"NotSql", "not a query"},
         RefusedCase{"MissingTable", "SELECT * FROM missing"},
         RefusedCase{"LoadExtension", "SELECT load_extension('/tmp/nothing.so')"},
-        RefusedCase{"DoubleQuotedText",
-                    "SELECT * FROM association WHERE ClassName = \"Kept\""}),
+        RefusedCase{"DoubleQuotedText", "SELECT * FROM association WHERE ClassName = \"Kept\""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A NULL query fails too.
@@ -254,15 +254,14 @@ TEST_P(MalformedRowTest, FailsTheQuery) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MalformedRowTest,
-    ::testing::Values(
-        MalformedCase{"BareName", "NULL, NULL, 'CIM_Fan'"},
-        MalformedCase{"NumberEntry", "NULL, NULL, '[\"CIM_Fan\", 3]'"},
-        MalformedCase{"NestedArray", "NULL, NULL, '[[\"CIM_Fan\"]]'"},
-        MalformedCase{"Object", "NULL, NULL, '{\"a\": \"b\"}'"},
-        MalformedCase{"Unterminated", "NULL, NULL, '[\"CIM_Fan\"'"},
-        MalformedCase{"NulInsideEntry", "NULL, NULL, '[\"CIM\\u0000Fan\"]'"},
-        MalformedCase{"MoreNamesThanTypes", "'[\"A\", \"B\"]', '[\"REF\"]', NULL"},
-        MalformedCase{"NamesWithoutTypes", "'[\"A\"]', NULL, NULL"}),
+    ::testing::Values(MalformedCase{"BareName", "NULL, NULL, 'CIM_Fan'"},
+                      MalformedCase{"NumberEntry", "NULL, NULL, '[\"CIM_Fan\", 3]'"},
+                      MalformedCase{"NestedArray", "NULL, NULL, '[[\"CIM_Fan\"]]'"},
+                      MalformedCase{"Object", "NULL, NULL, '{\"a\": \"b\"}'"},
+                      MalformedCase{"Unterminated", "NULL, NULL, '[\"CIM_Fan\"'"},
+                      MalformedCase{"NulInsideEntry", "NULL, NULL, '[\"CIM\\u0000Fan\"]'"},
+                      MalformedCase{"MoreNamesThanTypes", "'[\"A\", \"B\"]', '[\"REF\"]', NULL"},
+                      MalformedCase{"NamesWithoutTypes", "'[\"A\"]', NULL, NULL"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Releasing nothing is allowed and leaves the pointer NULL.

@@ -56,8 +56,7 @@ class InstanceArrayTest : public ::testing::Test {
   }
 
   CMPIArray* Enumerate(const char* classPath, const char** properties = nullptr) {
-    return PH_GetInstArray(om_.ParsePath(classPath), om_.Broker(), request_.Context(),
-                           properties);
+    return PH_GetInstArray(om_.ParsePath(classPath), om_.Broker(), request_.Context(), properties);
   }
 
   ObjectManager om_;
@@ -98,9 +97,9 @@ TEST_F(InstanceArrayTest, EmptyClassAndMissingArguments) {
   EXPECT_EQ(CMGetArrayCount(empty, nullptr), 0u);
   CMRelease(empty);
   EXPECT_EQ(PH_GetInstArray(nullptr, om_.Broker(), request_.Context(), nullptr), nullptr);
-  EXPECT_EQ(PH_GetInstArray(om_.ParsePath("root/cimv2:CIM_Fan"), nullptr, request_.Context(),
-                            nullptr),
-            nullptr);
+  EXPECT_EQ(
+      PH_GetInstArray(om_.ParsePath("root/cimv2:CIM_Fan"), nullptr, request_.Context(), nullptr),
+      nullptr);
 }
 
 // Whichever up-call fails, the answer is NULL or the whole array, never a

@@ -44,7 +44,9 @@ TEST(SharedLibrary, ExportsTheDeclaredNamesOnly) {
   }
   EXPECT_EQ(dlsym(library, "_ZN14providerhelper36SetAssociationDatabasePathForTestingEPKc"),
             nullptr);
-  EXPECT_EQ(dlsym(library, "_ZN14providerhelper8QuoteSqlB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEENS_8SqlQuoteE"),
+  EXPECT_EQ(dlsym(library,
+                  "_ZN14providerhelper8QuoteSqlB5cxx11ESt17basic_string_viewIcSt11char_"
+                  "traitsIcEENS_8SqlQuoteE"),
             nullptr);
   dlclose(library);
 }
@@ -79,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OemHooks, EveryHookDeclines) {
   const CMPIStatus answers[] = {
       PH_OEM_CreateInstance_Association(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-      PH_OEM_SetInstance_Association(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr),
+      PH_OEM_SetInstance_Association(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
       PH_OEM_DeleteInstance_Association(nullptr, nullptr, nullptr, nullptr, nullptr),
       PH_OEM_ExecQuery_Association(nullptr, nullptr, nullptr, nullptr, "SELECT * FROM x", "WQL",
                                    nullptr),

@@ -75,8 +75,7 @@ TEST_P(DatabaseOwnershipTest, ReadsOnlyTrustedFiles) {
   phtest::AssociationDatabase seam{path};
   AssociationRow* rows = nullptr;
   int rowCount = 0;
-  EXPECT_EQ(get_association_data(&rows, "SELECT * FROM association", &rowCount),
-            c.trusted ? 0 : 1);
+  EXPECT_EQ(get_association_data(&rows, "SELECT * FROM association", &rowCount), c.trusted ? 0 : 1);
   EXPECT_EQ(rowCount, c.trusted ? 1 : 0);
   FreeDBData(&rows, rowCount);
 

@@ -36,7 +36,8 @@ const std::string kStaticRows = std::string(phtest::kSchema) + R"sql(
   INSERT INTO fan_sensor_rows VALUES (
     'Antecedent=root/cimv2:CIM_Fan.DeviceID="fan2",SystemName="bmc"',
     'Dependent=root/cimv2:CIM_Sensor.DeviceID="temp2",SystemName="bmc"',
-    5, NULL, ')sql" + kLongLabel + R"sql(', '00000001020304.000000:000', '', NULL, NULL);
+    5, NULL, ')sql" + kLongLabel +
+                                R"sql(', '00000001020304.000000:000', '', NULL, NULL);
   CREATE TABLE unlisted_rows (Antecedent TEXT, Dependent TEXT);
   INSERT INTO unlisted_rows VALUES ('a=b', 'c=d');
   CREATE TABLE "odd ""name" ("it's ""col""" TEXT);
@@ -156,20 +157,16 @@ TEST_P(StaticValueTest, ReadsTheColumnOfTheRow) {
 INSTANTIATE_TEST_SUITE_P(
     Columns, StaticValueTest,
     ::testing::Values(
-        ValueCase{"Antecedent", 1, R"(Antecedent=root/cimv2:CIM_Fan.DeviceID="fan1",SystemName="bmc")"},
-        ValueCase{"Dependent", 2, R"(Dependent=root/cimv2:CIM_Sensor.DeviceID="temp2",SystemName="bmc")"},
-        ValueCase{"SensorCount", 1, "2"},
-        ValueCase{"SensorCount", 2, "5"},
-        ValueCase{"Total", 1, "18446744073709551615"},
-        ValueCase{"Total", 2, ""},
-        ValueCase{"Label", 1, "front fan"},
-        ValueCase{"Label", 2, std::string(255, 'x')},
+        ValueCase{"Antecedent", 1,
+                  R"(Antecedent=root/cimv2:CIM_Fan.DeviceID="fan1",SystemName="bmc")"},
+        ValueCase{"Dependent", 2,
+                  R"(Dependent=root/cimv2:CIM_Sensor.DeviceID="temp2",SystemName="bmc")"},
+        ValueCase{"SensorCount", 1, "2"}, ValueCase{"SensorCount", 2, "5"},
+        ValueCase{"Total", 1, "18446744073709551615"}, ValueCase{"Total", 2, ""},
+        ValueCase{"Label", 1, "front fan"}, ValueCase{"Label", 2, std::string(255, 'x')},
         ValueCase{"Stamp", 1, "20240131120000.000000+000"},
-        ValueCase{"Stamp", 2, "00000001020304.000000:000"},
-        ValueCase{"Levels", 1, "1,2,3"},
-        ValueCase{"Levels", 2, ""},
-        ValueCase{"Flags", 1, "7"},
-        ValueCase{"OnOff", 1, "true"},
+        ValueCase{"Stamp", 2, "00000001020304.000000:000"}, ValueCase{"Levels", 1, "1,2,3"},
+        ValueCase{"Levels", 2, ""}, ValueCase{"Flags", 1, "7"}, ValueCase{"OnOff", 1, "true"},
         ValueCase{"OnOff", 2, ""}));
 
 // Table and column names are quoted, whatever characters they hold.
@@ -213,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StaticRefusedTest,
     ::testing::Values(
         RefusedCase{"UnlistedTable", "unlisted_rows", "Antecedent", "Halvet_FanSensor", 1},
-        RefusedCase{"ListedButMissing", "listed_but_missing", "Antecedent", "Halvet_FanSensor",
-                    1},
+        RefusedCase{"ListedButMissing", "listed_but_missing", "Antecedent", "Halvet_FanSensor", 1},
         RefusedCase{"UnknownSource", "nothing; DROP TABLE fan_sensor_rows", "Antecedent",
                     "Halvet_FanSensor", 1},
         RefusedCase{"NullSource", nullptr, "Antecedent", "Halvet_FanSensor", 1},
@@ -268,25 +264,24 @@ TEST_P(ListedRecordTest, AnswersAsTheDatabaseDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListedRecordTest,
-    ::testing::Values(
-        ListedRecordCase{"AsListed", "fan_sensor_rows", "Halvet_FanSensor", 1, nullptr,
-                         "front fan"},
-        ListedRecordCase{"ClassInOtherLetterCase", "fan_sensor_rows", "HALVET_FANSENSOR", 1,
-                         nullptr, "front fan"},
-        ListedRecordCase{"SourceInOtherLetterCase", "FAN_SENSOR_ROWS", "Halvet_FanSensor", 1,
-                         nullptr, "front fan"},
-        ListedRecordCase{"OtherClass", "fan_sensor_rows", "Halvet_Other", 1, nullptr,
-                         std::nullopt},
-        ListedRecordCase{"OtherSource", "unlisted_rows", "Halvet_FanSensor", 1, nullptr,
-                         std::nullopt},
-        ListedRecordCase{"RowZero", "fan_sensor_rows", "Halvet_FanSensor", 0, nullptr,
-                         std::nullopt},
-        ListedRecordCase{"RowPastTheEnd", "fan_sensor_rows", "Halvet_FanSensor", 3, nullptr,
-                         std::nullopt},
-        ListedRecordCase{"RenamedToAnotherColumn", "fan_sensor_rows", "Halvet_FanSensor", 1,
-                         "SensorCount", "2"},
-        ListedRecordCase{"RenamedToNoColumn", "fan_sensor_rows", "Halvet_FanSensor", 1,
-                         "Missing", std::nullopt}),
+    ::testing::Values(ListedRecordCase{"AsListed", "fan_sensor_rows", "Halvet_FanSensor", 1,
+                                       nullptr, "front fan"},
+                      ListedRecordCase{"ClassInOtherLetterCase", "fan_sensor_rows",
+                                       "HALVET_FANSENSOR", 1, nullptr, "front fan"},
+                      ListedRecordCase{"SourceInOtherLetterCase", "FAN_SENSOR_ROWS",
+                                       "Halvet_FanSensor", 1, nullptr, "front fan"},
+                      ListedRecordCase{"OtherClass", "fan_sensor_rows", "Halvet_Other", 1, nullptr,
+                                       std::nullopt},
+                      ListedRecordCase{"OtherSource", "unlisted_rows", "Halvet_FanSensor", 1,
+                                       nullptr, std::nullopt},
+                      ListedRecordCase{"RowZero", "fan_sensor_rows", "Halvet_FanSensor", 0, nullptr,
+                                       std::nullopt},
+                      ListedRecordCase{"RowPastTheEnd", "fan_sensor_rows", "Halvet_FanSensor", 3,
+                                       nullptr, std::nullopt},
+                      ListedRecordCase{"RenamedToAnotherColumn", "fan_sensor_rows",
+                                       "Halvet_FanSensor", 1, "SensorCount", "2"},
+                      ListedRecordCase{"RenamedToNoColumn", "fan_sensor_rows", "Halvet_FanSensor",
+                                       1, "Missing", std::nullopt}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A list answers from the rows as they were when it was made: a change to the

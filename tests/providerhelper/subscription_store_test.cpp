@@ -94,10 +94,14 @@ class SubscriptionStoreTest : public ::testing::Test {
     EXPECT_EQ(PH_OpenHandleCount(), 0) << "a store handle stayed open";
   }
 
-  long long Rows() const { return QueryInt(store_, "SELECT count(*) FROM indication_subscriptions"); }
+  long long Rows() const {
+    return QueryInt(store_, "SELECT count(*) FROM indication_subscriptions");
+  }
 
   // The stored record of the key, read back through the store.
-  bool Get(Subscription& record) { return db_get_indication_subscription(handle_, record.bytes) == 0; }
+  bool Get(Subscription& record) {
+    return db_get_indication_subscription(handle_, record.bytes) == 0;
+  }
 
   TempDir dir_;
   std::string store_ = dir_.File("subscriptions.db");
@@ -148,8 +152,9 @@ TEST_F(SubscriptionStoreTest, InsertsReplacesFindsAndDeletes) {
   EXPECT_EQ(IntAt(read.bytes, 516), 11);
   EXPECT_EQ(IntAt(read.bytes, 520), 22);
   EXPECT_EQ(IntAt(read.bytes, 524), 1);
-  EXPECT_EQ(QueryInt(store_, "SELECT Value1 * 10000 + Value2 * 100 + Value3 FROM "
-                             "indication_subscriptions"),
+  EXPECT_EQ(QueryInt(store_,
+                     "SELECT Value1 * 10000 + Value2 * 100 + Value3 FROM "
+                     "indication_subscriptions"),
             112233);
 
   Subscription replaced{kHandler, kFilter};
@@ -225,14 +230,14 @@ TEST_P(FailedWriteTest, LeavesTheStoreUnchanged) {
   EXPECT_EQ(db_set_indication_subscription(handle_, later.bytes), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writes, FailedWriteTest,
-    ::testing::Values(FailedWrite{"db_set_indication_subscription", false},
-                      FailedWrite{"db_set_indication_subscription", true},
-                      FailedWrite{"db_delete_indication_subscription", true}),
-    [](const auto& test) {
-      return std::string(test.param.call) + (test.param.presetRecord ? "_Existing" : "_New");
-    });
+INSTANTIATE_TEST_SUITE_P(Writes, FailedWriteTest,
+                         ::testing::Values(FailedWrite{"db_set_indication_subscription", false},
+                                           FailedWrite{"db_set_indication_subscription", true},
+                                           FailedWrite{"db_delete_indication_subscription", true}),
+                         [](const auto& test) {
+                           return std::string(test.param.call) +
+                                  (test.param.presetRecord ? "_Existing" : "_New");
+                         });
 
 // The failure seam reaches every store call it names, one or several at once.
 TEST_F(SubscriptionStoreTest, FailureSeamNamesCalls) {

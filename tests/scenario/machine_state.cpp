@@ -24,8 +24,8 @@ std::string IdentityOf(const std::string& path, const struct stat& st) {
   }
   std::string id = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   if (S_ISDIR(st.st_mode)) return "dir " + id;
-  return "file " + id + " " + std::to_string(st.st_size) + " " +
-         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  return "file " + id + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+         "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 // Undoes the octal escapes of /proc/self/mountinfo fields.

@@ -22,7 +22,6 @@
 
 namespace {
 
-using scenario_test::RunAs;
 using halvet::scenario::Describe;
 using halvet::scenario::IsolatedResult;
 using halvet::scenario::Output;
@@ -34,6 +33,7 @@ using scenario_test::Identity;
 using scenario_test::Listing;
 using scenario_test::MachineSnapshot;
 using scenario_test::ReadFile;
+using scenario_test::RunAs;
 
 const std::string kDatabase(halvet::scenario::kAssociationDatabasePath);
 const std::string kZord(halvet::scenario::kZorDaemonPath);
@@ -116,7 +116,6 @@ class NamespaceTest : public ::testing::TestWithParam<RunAs> {
   RunOptions options_;
   std::string database_, zorLib_, sfcbLib_;
 };
-
 
 struct FixedPathCase {
   const char* name;
@@ -214,7 +213,8 @@ TEST_P(NamespaceTest, EverythingElseStaysTheMachines) {
 // directories) writes into the namespace's tmpfs, never onto the machine.
 TEST_P(NamespaceTest, WritesToCoveredDirectoriesNeverReachTheMachine) {
   const std::string before = MachineSnapshot();
-  struct stat machineTmp {}, machineBin {}, machineLib {};
+  struct stat machineTmp {
+  }, machineBin{}, machineLib{};
   ASSERT_EQ(::stat("/tmp", &machineTmp), 0);
   const bool hasBin = ::stat("/usr/local/bin", &machineBin) == 0;
   const bool hasLib = ::stat("/usr/local/lib", &machineLib) == 0;
@@ -318,8 +318,8 @@ TEST_P(NamespaceTest, MissingSbinDirectoryIsMadeOnlyInside) {
         in.CheckEqual("/usr/local listing", local, machineLocal);
         return 0;
       });
-      out.Check(inner.Succeeded(), std::string("sfcbd ") + (present ? "present: " : "absent: ") +
-                                       Describe(inner));
+      out.Check(inner.Succeeded(),
+                std::string("sfcbd ") + (present ? "present: " : "absent: ") + Describe(inner));
     }
     out.CheckEqual("/usr/local/sbin after", Identity("/usr/local/sbin"), "absent");
     return 0;

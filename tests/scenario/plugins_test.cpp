@@ -39,7 +39,8 @@ class LoadedPlugin {
       : library_(::dlopen(TestPluginPath(plugin).c_str(), RTLD_LAZY)) {
     if (library_) {
       const std::string symbol(halvet::scenario::kTestPluginSymbol);
-      condition_ = reinterpret_cast<PluginConditionFunction>(::dlsym(library_.get(), symbol.c_str()));
+      condition_ =
+          reinterpret_cast<PluginConditionFunction>(::dlsym(library_.get(), symbol.c_str()));
     }
   }
   PluginConditionFunction condition() const { return condition_; }
@@ -62,18 +63,30 @@ Instance End(const char* className, const char* key, std::vector<testcimom::Prop
 // Slot 2's value as text, read straight from the record by its type.
 std::string SlotText(const CMPIData& data) {
   switch (data.type) {
-    case CMPI_string: return "string " + testcimom::StringText(data.value.string);
-    case CMPI_boolean: return std::string("boolean ") + (data.value.boolean ? "true" : "false");
-    case CMPI_uint8: return "uint8 " + std::to_string(data.value.uint8);
-    case CMPI_uint16: return "uint16 " + std::to_string(data.value.uint16);
-    case CMPI_uint32: return "uint32 " + std::to_string(data.value.uint32);
-    case CMPI_uint64: return "uint64 " + std::to_string(data.value.uint64);
-    case CMPI_sint8: return "sint8 " + std::to_string(data.value.sint8);
-    case CMPI_sint16: return "sint16 " + std::to_string(data.value.sint16);
-    case CMPI_sint32: return "sint32 " + std::to_string(data.value.sint32);
-    case CMPI_sint64: return "sint64 " + std::to_string(data.value.sint64);
-    case CMPI_real64: return "real64 " + std::to_string(data.value.real64);
-    default: return "type " + std::to_string(data.type);
+    case CMPI_string:
+      return "string " + testcimom::StringText(data.value.string);
+    case CMPI_boolean:
+      return std::string("boolean ") + (data.value.boolean ? "true" : "false");
+    case CMPI_uint8:
+      return "uint8 " + std::to_string(data.value.uint8);
+    case CMPI_uint16:
+      return "uint16 " + std::to_string(data.value.uint16);
+    case CMPI_uint32:
+      return "uint32 " + std::to_string(data.value.uint32);
+    case CMPI_uint64:
+      return "uint64 " + std::to_string(data.value.uint64);
+    case CMPI_sint8:
+      return "sint8 " + std::to_string(data.value.sint8);
+    case CMPI_sint16:
+      return "sint16 " + std::to_string(data.value.sint16);
+    case CMPI_sint32:
+      return "sint32 " + std::to_string(data.value.sint32);
+    case CMPI_sint64:
+      return "sint64 " + std::to_string(data.value.sint64);
+    case CMPI_real64:
+      return "real64 " + std::to_string(data.value.real64);
+    default:
+      return "type " + std::to_string(data.type);
   }
 }
 
@@ -118,23 +131,47 @@ TEST_F(PluginTest, ConditionAnswersByItsRule) {
       {"accept", TestPlugin::kAcceptAll, {}, {}, 0},
       {"refuse", TestPlugin::kRefuseAll, {}, {}, 1},
       {"fill slot accepts", TestPlugin::kFillSlot, {}, {}, 0},
-      {"equal strings", TestPlugin::kPairKey, {{key, Value::String("a")}},
-       {{key, Value::String("a")}}, 0},
-      {"different strings", TestPlugin::kPairKey, {{key, Value::String("a")}},
-       {{key, Value::String("b")}}, 1},
-      {"strings differ in case", TestPlugin::kPairKey, {{key, Value::String("a")}},
-       {{key, Value::String("A")}}, 1},
-      {"same number, other widths and signs", TestPlugin::kPairKey, {{key, Value::Uint32(5)}},
-       {{key, Value::Sint64(5)}}, 0},
-      {"different numbers", TestPlugin::kPairKey, {{key, Value::Uint8(5)}},
-       {{key, Value::Uint8(6)}}, 1},
-      {"string and number", TestPlugin::kPairKey, {{key, Value::String("5")}},
-       {{key, Value::Uint32(5)}}, 1},
-      {"equal booleans", TestPlugin::kPairKey, {{key, Value::Boolean(true)}},
-       {{key, Value::Boolean(true)}}, 0},
+      {"equal strings",
+       TestPlugin::kPairKey,
+       {{key, Value::String("a")}},
+       {{key, Value::String("a")}},
+       0},
+      {"different strings",
+       TestPlugin::kPairKey,
+       {{key, Value::String("a")}},
+       {{key, Value::String("b")}},
+       1},
+      {"strings differ in case",
+       TestPlugin::kPairKey,
+       {{key, Value::String("a")}},
+       {{key, Value::String("A")}},
+       1},
+      {"same number, other widths and signs",
+       TestPlugin::kPairKey,
+       {{key, Value::Uint32(5)}},
+       {{key, Value::Sint64(5)}},
+       0},
+      {"different numbers",
+       TestPlugin::kPairKey,
+       {{key, Value::Uint8(5)}},
+       {{key, Value::Uint8(6)}},
+       1},
+      {"string and number",
+       TestPlugin::kPairKey,
+       {{key, Value::String("5")}},
+       {{key, Value::Uint32(5)}},
+       1},
+      {"equal booleans",
+       TestPlugin::kPairKey,
+       {{key, Value::Boolean(true)}},
+       {{key, Value::Boolean(true)}},
+       0},
       {"left has no key", TestPlugin::kPairKey, {}, {{key, Value::String("a")}}, 1},
-      {"right value NULL", TestPlugin::kPairKey, {{key, Value::String("a")}},
-       {{key, Value::Null(CMPI_string)}}, 1},
+      {"right value NULL",
+       TestPlugin::kPairKey,
+       {{key, Value::String("a")}},
+       {{key, Value::Null(CMPI_string)}},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

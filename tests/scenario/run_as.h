@@ -35,12 +35,12 @@ inline bool ChooseUser(RunAs runAs, halvet::scenario::RunOptions* options) {
 
 // Skips the test when the machine cannot make the namespace at all, else
 // expects the child to have succeeded.
-#define EXPECT_RAN(result)                                                           \
-  do {                                                                               \
+#define EXPECT_RAN(result)                                                                      \
+  do {                                                                                          \
     if ((result).outcome == halvet::scenario::IsolatedResult::Outcome::kNamespaceUnavailable) { \
-      GTEST_SKIP() << "this machine refuses the namespace: " << (result).report;      \
-    }                                                                                \
-    EXPECT_TRUE((result).Succeeded()) << halvet::scenario::Describe(result);         \
+      GTEST_SKIP() << "this machine refuses the namespace: " << (result).report;                \
+    }                                                                                           \
+    EXPECT_TRUE((result).Succeeded()) << halvet::scenario::Describe(result);                    \
   } while (0)
 
 #endif

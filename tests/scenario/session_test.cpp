@@ -18,7 +18,6 @@
 
 namespace {
 
-using scenario_test::RunAs;
 using halvet::scenario::AssocFilter;
 using halvet::scenario::CallResult;
 using halvet::scenario::Describe;
@@ -29,6 +28,7 @@ using halvet::scenario::RunIsolated;
 using halvet::scenario::RunOptions;
 using halvet::scenario::ScenarioFiles;
 using halvet::scenario::SessionOptions;
+using scenario_test::RunAs;
 
 constexpr const char* kPath = "root/cimv2:Halvet_TestAssociation";
 
@@ -56,7 +56,6 @@ class SessionTest : public ::testing::TestWithParam<RunAs> {
 
   RunOptions options_;
 };
-
 
 // Both factories answer with their records, in either order, and the records
 // name the provider's two interfaces.
@@ -176,7 +175,8 @@ TEST(SessionOpen, RefusesWhatIsNotTheProvider) {
       out.Check(error.find(c.reason) != std::string::npos, "reason: " + error);
       return 0;
     });
-    if (result.outcome == IsolatedResult::Outcome::kNamespaceUnavailable) GTEST_SKIP() << result.report;
+    if (result.outcome == IsolatedResult::Outcome::kNamespaceUnavailable)
+      GTEST_SKIP() << result.report;
     EXPECT_TRUE(result.Succeeded()) << Describe(result);
   }
 }

@@ -91,8 +91,8 @@ TEST(BuildDatabase, MakesAFileTheHelperLibraryAccepts) {
     const char* name;
     const char* sql;
     bool ok;
-    int rows;                // rows of table t afterwards, when ok
-    const char* errorPart;   // part of the error, when not ok
+    int rows;               // rows of table t afterwards, when ok
+    const char* errorPart;  // part of the error, when not ok
   };
   const Case cases[] = {
       {"two rows", "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('x'); INSERT INTO t VALUES('y');",
@@ -139,7 +139,11 @@ TEST(RunIsolated, ReportsTheChildsStatusAndText) {
     const char* reportPart;
   };
   const Case cases[] = {
-      {"success", [](Output& out) { out.Line("all fine"); return 0; },
+      {"success",
+       [](Output& out) {
+         out.Line("all fine");
+         return 0;
+       },
        IsolatedResult::Outcome::kExited, 0, 0, "all fine\n"},
       {"own status", [](Output&) { return 7; }, IsolatedResult::Outcome::kExited, 7, 0, ""},
       {"status out of range", [](Output&) { return 200; }, IsolatedResult::Outcome::kExited, 1, 0,
@@ -150,8 +154,7 @@ TEST(RunIsolated, ReportsTheChildsStatusAndText) {
          return 0;
        },
        IsolatedResult::Outcome::kExited, 1, 0, "FAILED: answer: got 41, expected 42\n"},
-      {"exception",
-       [](Output&) -> int { throw std::runtime_error("boom"); },
+      {"exception", [](Output&) -> int { throw std::runtime_error("boom"); },
        IsolatedResult::Outcome::kExited, 1, 0, "FAILED: exception: boom\n"},
       {"crash",
        [](Output& out) -> int {

@@ -65,8 +65,8 @@ TEST_P(FaultSweepTest, EveryUpCallFailureIsAnsweredCleanly) {
       } else {
         EXPECT_EQ(lastFaultsHit_, 1u);
       }
-      EXPECT_TRUE(FlagsKept(flags)) << "CMPIInvocationFlags now "
-                                    << (flags ? testcimom::ToText(*flags) : "absent");
+      EXPECT_TRUE(FlagsKept(flags))
+          << "CMPIInvocationFlags now " << (flags ? testcimom::ToText(*flags) : "absent");
       if (outcome.rc == CMPI_RC_OK) {
         const Snapshot now = Take();
         EXPECT_EQ(now.records, done.records);

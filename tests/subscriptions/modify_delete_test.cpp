@@ -337,7 +337,7 @@ TEST_F(ModifyTest, IpmiEnablesAndDisablesTheEntry) {
 TEST_F(ModifyTest, ChangesEveryEntryOfTheSubscription) {
   ipmi_->Write(
       "pef 7 c0 01 53 00 ff ff ff ff ff ff ff 00 00 00 00 00 00 00 00 00\n"  // policy 3
-      "alert 1 30 a2 00\n"  // ours, disabled
+      "alert 1 30 a2 00\n"                                                   // ours, disabled
       "alert 2 30 b2 00\n"  // policy 3, channel 0x0b: another subscription
       "alert 3 32 a2 01\n"  // ours, disabled, action 2
       "alert 4 48 a2 00\n"  // policy 4: another subscription

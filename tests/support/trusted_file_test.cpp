@@ -43,13 +43,14 @@ void PrintTo(const TrustCase& c, std::ostream* out) { *out << c.label; }
 
 TrustCase Opens(const char* label, std::vector<TreeEntry> tree, std::string path,
                 std::string resolved, std::optional<std::string> cwd = std::nullopt) {
-  return {label, std::move(tree), std::move(path), std::move(resolved), std::nullopt,
-          std::move(cwd)};
+  return {label,        std::move(tree), std::move(path), std::move(resolved),
+          std::nullopt, std::move(cwd)};
 }
 
 TrustCase Refuses(const char* label, std::vector<TreeEntry> tree, std::string path,
                   std::string refusal, std::optional<std::string> cwd = std::nullopt) {
-  return {label, std::move(tree), std::move(path), std::nullopt, std::move(refusal), std::move(cwd)};
+  return {label,        std::move(tree),    std::move(path),
+          std::nullopt, std::move(refusal), std::move(cwd)};
 }
 
 bool NeedsRoot(const TrustCase& c) {
@@ -70,7 +71,8 @@ std::string ReadAll(int fd) {
 
 // The descriptor is the file at `path`, open read-only, close-on-exec and
 // blocking, and reads its bytes.
-void ExpectDescriptorOf(const TrustedFile& file, const std::string& path, const std::string& bytes) {
+void ExpectDescriptorOf(const TrustedFile& file, const std::string& path,
+                        const std::string& bytes) {
   struct stat opened {};
   struct stat named {};
   ASSERT_EQ(::fstat(file.fd.get(), &opened), 0);
@@ -88,7 +90,8 @@ class TrustRule : public testing::TestWithParam<TrustCase> {};
 
 TEST_P(TrustRule, OpensOnlyTrustedFilesAndNamesWhatItRefuses) {
   const TrustCase& c = GetParam();
-  if (NeedsRoot(c) && ::geteuid() != 0) GTEST_SKIP() << "giving an entry to another user needs root";
+  if (NeedsRoot(c) && ::geteuid() != 0)
+    GTEST_SKIP() << "giving an entry to another user needs root";
   TrustTree tree;
   ASSERT_TRUE(tree.ok()) << tree.error();
   ASSERT_TRUE(tree.Make(c.tree)) << tree.error();
@@ -111,7 +114,8 @@ TEST_P(TrustRule, OpensOnlyTrustedFilesAndNamesWhatItRefuses) {
   EXPECT_EQ(file.refusal, "");
   const std::string resolved = tree.Expand(*c.resolved);
   EXPECT_EQ(file.path, resolved);
-  ExpectDescriptorOf(file, resolved, TrustTree::ContentsOf(resolved.substr(tree.base().size() + 1)));
+  ExpectDescriptorOf(file, resolved,
+                     TrustTree::ContentsOf(resolved.substr(tree.base().size() + 1)));
 }
 
 TreeEntry Folder(std::string path, unsigned mode = 0755, bool foreign = false) {
@@ -143,23 +147,28 @@ std::vector<TrustCase> Cases() {
               "{base}/d/lib.so", "{base}/d is writable by others"),
       Refuses("ParentOwnedByNobody", {Folder("d", 0755, kForeign), File("d/lib.so")},
               "{base}/d/lib.so", "{base}/d is owned by uid {foreign}"),
-      Refuses("StickyParentWithAForeignEntry", {Folder("d", 01777), File("d/lib.so", 0644, kForeign)},
-              "{base}/d/lib.so", "{base}/d/lib.so is owned by uid {foreign} in a folder others can write"),
+      Refuses("StickyParentWithAForeignEntry",
+              {Folder("d", 01777), File("d/lib.so", 0644, kForeign)}, "{base}/d/lib.so",
+              "{base}/d/lib.so is owned by uid {foreign} in a folder others can write"),
       Opens("StickyParentWithAnOwnEntry", {Folder("d", 01777), File("d/lib.so")}, "{base}/d/lib.so",
             "{base}/d/lib.so"),
       Refuses("StickyParentWithAForeignFolderOnTheWay",
               {Folder("d", 01777), Folder("d/sub", 0755, kForeign), File("d/sub/lib.so")},
-              "{base}/d/sub/lib.so", "{base}/d/sub is owned by uid {foreign} in a folder others can write"),
-      Refuses("ForeignSymlinkInAStickyFolder",
-              {File("lib.so"), Folder("d", 01777), Link("d/link", "{base}/lib.so", kForeign)},
-              "{base}/d/link",
-              "{base}/d/link is a symbolic link owned by uid {foreign} in a folder others can write"),
-      Opens("OwnSymlinkInAStickyFolder", {File("lib.so"), Folder("d", 01777), Link("d/link", "../lib.so")},
-            "{base}/d/link", "{base}/lib.so"),
-      Opens("TrustedSymlinkInATrustedFolder", {File("lib.so"), Link("link", "lib.so")}, "{base}/link",
+              "{base}/d/sub/lib.so",
+              "{base}/d/sub is owned by uid {foreign} in a folder others can write"),
+      Refuses(
+          "ForeignSymlinkInAStickyFolder",
+          {File("lib.so"), Folder("d", 01777), Link("d/link", "{base}/lib.so", kForeign)},
+          "{base}/d/link",
+          "{base}/d/link is a symbolic link owned by uid {foreign} in a folder others can write"),
+      Opens("OwnSymlinkInAStickyFolder",
+            {File("lib.so"), Folder("d", 01777), Link("d/link", "../lib.so")}, "{base}/d/link",
             "{base}/lib.so"),
-      Opens("AbsoluteSymlinkTarget", {Folder("d"), File("d/lib.so"), Link("link", "{base}/d/lib.so")},
-            "{base}/link", "{base}/d/lib.so"),
+      Opens("TrustedSymlinkInATrustedFolder", {File("lib.so"), Link("link", "lib.so")},
+            "{base}/link", "{base}/lib.so"),
+      Opens("AbsoluteSymlinkTarget",
+            {Folder("d"), File("d/lib.so"), Link("link", "{base}/d/lib.so")}, "{base}/link",
+            "{base}/d/lib.so"),
       Opens("SymlinkedFolderOnTheWay", {Folder("real"), File("real/lib.so"), Link("alias", "real")},
             "{base}/alias/lib.so", "{base}/real/lib.so"),
       Refuses("SymlinkToAForeignFile", {File("lib.so", 0644, kForeign), Link("link", "lib.so")},
@@ -178,7 +187,8 @@ std::vector<TrustCase> Cases() {
               "{base}/loop: too many symbolic links"),
       Refuses("SymlinkCycleOfTwo", {Link("a", "b"), Link("b", "a")}, "{base}/a",
               "{base}/a: too many symbolic links"),
-      Opens("RelativePath", {Folder("d"), File("d/lib.so")}, "d/lib.so", "{base}/d/lib.so", "{base}"),
+      Opens("RelativePath", {Folder("d"), File("d/lib.so")}, "d/lib.so", "{base}/d/lib.so",
+            "{base}"),
       Opens("RelativePathWithDotDot", {Folder("d"), File("lib.so")}, "../lib.so", "{base}/lib.so",
             "{base}/d"),
       Refuses("RelativePathIntoAGroupWritableFolder", {Folder("d", 0775), File("d/lib.so")},
@@ -195,8 +205,9 @@ std::vector<TrustCase> Cases() {
       // be the folder the walk came from.
       Opens("DotDotOutOfAWorldWritableFolder", {Folder("w", 0777), File("lib.so")},
             "{base}/w/../lib.so", "{base}/lib.so"),
-      Refuses("DotDotInsideAWorldWritableFolder", {Folder("w", 0777), Folder("w/x"), File("lib.so")},
-              "{base}/w/x/../../lib.so", "{base}/w is writable by others"),
+      Refuses("DotDotInsideAWorldWritableFolder",
+              {Folder("w", 0777), Folder("w/x"), File("lib.so")}, "{base}/w/x/../../lib.so",
+              "{base}/w is writable by others"),
       Refuses("MissingFile", {}, "{base}/none.so", "{base}/none.so does not exist"),
       Refuses("MissingFolder", {}, "{base}/none/lib.so", "{base}/none does not exist"),
       Refuses("FileInTheMiddle", {File("lib.so")}, "{base}/lib.so/more.so",
@@ -213,7 +224,9 @@ std::vector<TrustCase> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TrustRule, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<TrustCase>& param) { return param.param.label; });
+                         [](const testing::TestParamInfo<TrustCase>& param) {
+                           return param.param.label;
+                         });
 
 TEST(TrustRule, RefusesAPathHoldingANulCharacter) {
   TrustTree tree;

@@ -27,13 +27,14 @@ void RunCase(const Case& c) {
     run.out.CheckEqual("items", JoinItems(ShortItems(r.result)), JoinItems(c.items));
     run.out.CheckEqual("result violations", JoinItems(r.result.violations), "");
     if (c.pluginCalls) {
-      run.out.CheckEqual("plugin calls", JoinItems(ReadNonEmptyLines(run.pluginLog)), JoinItems(*c.pluginCalls));
+      run.out.CheckEqual("plugin calls", JoinItems(ReadNonEmptyLines(run.pluginLog)),
+                         JoinItems(*c.pluginCalls));
     }
     return 0;
   });
   EXPECT_TRUE(result.Succeeded()) << c.name << " under " << CimomName(c.cimom) << " ("
-                                  << OperationName(c.operation) << "): "
-                                  << halvet::scenario::Describe(result);
+                                  << OperationName(c.operation)
+                                  << "): " << halvet::scenario::Describe(result);
 }
 
 }  // namespace traversal_test

@@ -64,10 +64,12 @@ void PrintTo(const Sweep& sweep, std::ostream* os) { *os << sweep.name; }
 // The messages an operation may answer with rc 1 after a fault: the
 // refusals of the front end and the matching, and the judgements of the
 // outcome when the fault made every row or entry fail.
-const std::set<std::string> kKnownMessages = {
-    "Key Property Missing", "Unable to retrieve classname from objectpath",
-    "Given instance does not exist", "Invalid Role for the instance",
-    "Invalid Result/Referenced Class", "Invalid Role/ResultRole for the instance"};
+const std::set<std::string> kKnownMessages = {"Key Property Missing",
+                                              "Unable to retrieve classname from objectpath",
+                                              "Given instance does not exist",
+                                              "Invalid Role for the instance",
+                                              "Invalid Result/Referenced Class",
+                                              "Invalid Role/ResultRole for the instance"};
 
 // What the front end answers for a fault at one of its own first calls.
 std::optional<std::string> EarlyRefusal(const std::string& function, bool firstOfItsName) {
@@ -157,11 +159,11 @@ void CheckAttempt(sc::Output& out, const std::string& where, const sc::FaultKind
     out.CheckEqual(where + ": items", JoinItems(items), JoinItems(ShortItems(baseline.result)));
     return;
   }
-  const bool judged = r.rc == CMPI_RC_ERR_FAILED &&
-                      (!r.message || kKnownMessages.count(message) != 0);
-  out.Check(r.rc == CMPI_RC_OK || injected || judged,
-            where + ": status as the algorithm gives, got rc " + std::to_string(r.rc) + " " +
-                message);
+  const bool judged =
+      r.rc == CMPI_RC_ERR_FAILED && (!r.message || kKnownMessages.count(message) != 0);
+  out.Check(
+      r.rc == CMPI_RC_OK || injected || judged,
+      where + ": status as the algorithm gives, got rc " + std::to_string(r.rc) + " " + message);
   if (!r.result.done) {
     // Only a failure before the rows are matched leaves the result open:
     // the source namespace or the scratch path could not be had, and the
@@ -207,7 +209,8 @@ TEST_P(FaultSweep, EveryUpCallFailedInTurnByEveryKind) {
         const std::string function = attempt.faulted.empty() ? "" : attempt.faulted.front();
         const std::string where = std::string(kind.name) + ": fault at up-call " +
                                   std::to_string(k) + " (" + function + ")";
-        if (!run.out.Check(known.count(function) == 1, where + ": the fault hits a known up-call")) {
+        if (!run.out.Check(known.count(function) == 1,
+                           where + ": the fault hits a known up-call")) {
           break;
         }
         ++points;
@@ -219,8 +222,7 @@ TEST_P(FaultSweep, EveryUpCallFailedInTurnByEveryKind) {
       run.out.Check(beyond.faultsHit == 0,
                     std::string(kind.name) + ": more up-calls than the fault-free run made");
       run.out.CheckEqual(std::string(kind.name) + ": failure points",
-                         static_cast<long long>(points),
-                         static_cast<long long>(baseline.upCalls));
+                         static_cast<long long>(points), static_cast<long long>(baseline.upCalls));
       run.out.Line(std::string(sweep.name) + ": " + kind.name + ": " + std::to_string(points) +
                    " failure points");
     }

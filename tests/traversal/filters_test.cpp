@@ -95,12 +95,13 @@ std::vector<Case> RoleCases() {
   // What was delivered before the stop stays delivered: the first row names
   // its left reference "Dependent", the second does not.
   cases.push_back({.name = "RoleStopKeepsWhatEarlierRowsDelivered",
-                   .sql = [] {
-                     Definition d = FanChassis();
-                     d.propertyNames = R"(["Dependent", "Antecedent"])";
-                     return DefinitionSql(d) + DefinitionSql(FanChassis()) +
-                            PluginSql("Halvet_FanChassis", TestPlugin::kAcceptAll);
-                   }(),
+                   .sql =
+                       [] {
+                         Definition d = FanChassis();
+                         d.propertyNames = R"(["Dependent", "Antecedent"])";
+                         return DefinitionSql(d) + DefinitionSql(FanChassis()) +
+                                PluginSql("Halvet_FanChassis", TestPlugin::kAcceptAll);
+                       }(),
                    .filter = Filter{.resultClass = "CIM_Chassis", .role = "Dependent"},
                    .items = {"CIM_Chassis:chassis1"},
                    .rc = CMPI_RC_ERR_FAILED,
@@ -154,13 +155,14 @@ std::vector<Case> ResultClassCases() {
                    .cimom = Cimom::kZor});
   // A row with no pairing entry applies all the same: no error, nothing.
   cases.push_back({.name = "RowWithoutEntriesAppliesButDeliversNothing",
-                   .sql = [] {
-                     Definition d = FanSensor();
-                     d.dynamicLeft = "[]";
-                     d.dynamicRight = R"(["CIM_Fan"])";
-                     return DefinitionSql(d) +
-                            PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
-                   }(),
+                   .sql =
+                       [] {
+                         Definition d = FanSensor();
+                         d.dynamicLeft = "[]";
+                         d.dynamicRight = R"(["CIM_Fan"])";
+                         return DefinitionSql(d) +
+                                PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
+                       }(),
                    .filter = Filter{.resultClass = "CIM_Sensor"}});
   return cases;
 }
@@ -190,11 +192,12 @@ std::vector<Case> AssociationClassCases() {
   // Registered classes that agree with the filter in their first 64
   // characters are taken for the filter itself and add no alternative.
   cases.push_back({.name = "RegisteredClassesSharingTheFilters64CharactersAddNothing",
-                   .sql = [] {
-                     Definition d = FanSensor();
-                     d.className = std::string(kLongPrefix) + "_Twin";
-                     return DefinitionSql(d) + PluginSql(d.className, TestPlugin::kAcceptAll);
-                   }(),
+                   .sql =
+                       [] {
+                         Definition d = FanSensor();
+                         d.className = std::string(kLongPrefix) + "_Twin";
+                         return DefinitionSql(d) + PluginSql(d.className, TestPlugin::kAcceptAll);
+                       }(),
                    .filter = Filter{.assocClass = std::string(kLongPrefix) + "_Base"},
                    .done = false,
                    .cimom = Cimom::kZor});
@@ -239,8 +242,7 @@ TEST_P(ResultClass, NarrowsTheFarEnds) { RunCase(GetParam()); }
 TEST_P(AssociationClass, NarrowsTheCandidateRows) { RunCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Traversal, Roles, testing::ValuesIn(RoleCases()), CaseName());
-INSTANTIATE_TEST_SUITE_P(Traversal, ResultClass, testing::ValuesIn(ResultClassCases()),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Traversal, ResultClass, testing::ValuesIn(ResultClassCases()), CaseName());
 INSTANTIATE_TEST_SUITE_P(Traversal, AssociationClass, testing::ValuesIn(AssociationClassCases()),
                          CaseName());
 

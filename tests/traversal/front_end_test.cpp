@@ -66,12 +66,13 @@ std::vector<Case> Cases() {
   // A candidate row whose list is no list fails the helper library's read
   // as a whole: a failure, never the rc 0 of a source without candidates.
   add(ForEachOperation({.name = "UnreadableCandidateRowIsReported",
-                        .sql = [] {
-                          Definition d = FanSensor();
-                          d.propertyNames = "Antecedent, Dependent";
-                          return DefinitionSql(d) +
-                                 PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
-                        }(),
+                        .sql =
+                            [] {
+                              Definition d = FanSensor();
+                              d.propertyNames = "Antecedent, Dependent";
+                              return DefinitionSql(d) +
+                                     PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
+                            }(),
                         .rc = CMPI_RC_ERR_FAILED,
                         .message = kDefinitionsUnreadable,
                         .done = false}));
@@ -81,8 +82,8 @@ std::vector<Case> Cases() {
                         .rc = CMPI_RC_ERR_FAILED,
                         .message = "Given instance does not exist",
                         .done = false}));
-  add(ForEachOperation({.name = "NoPluginDeliversNothingWithoutError",
-                        .sql = DefinitionSql(FanSensor())}));
+  add(ForEachOperation(
+      {.name = "NoPluginDeliversNothingWithoutError", .sql = DefinitionSql(FanSensor())}));
   add(ForEachOperation({.name = "FirstPluginEntryWithoutConditionDecides",
                         .sql = DefinitionSql(FanSensor()) +
                                PluginSql("Halvet_FanSensor", TestPlugin::kNoSymbol) +
@@ -92,23 +93,23 @@ std::vector<Case> Cases() {
                                PluginSql("halvet_fansensor", TestPlugin::kAcceptAll, "Static"),
                         .cimom = Cimom::kNone},
                        false));
-  add(ForEachOperation({.name = "RefusingPluginDeliversNothing",
-                        .sql = DefinitionSql(FanSensor()) +
-                               PluginSql("Halvet_FanSensor", TestPlugin::kRefuseAll)}));
+  add(ForEachOperation(
+      {.name = "RefusingPluginDeliversNothing",
+       .sql = DefinitionSql(FanSensor()) + PluginSql("Halvet_FanSensor", TestPlugin::kRefuseAll)}));
   // The two end paths are references whatever type the row gives the first
   // two properties: a path must never be handed over as a string or dateTime.
   add(ForEachOperation({.name = "EndPathsAreReferencesWhateverTypeTheRowDeclares",
-                        .sql = [] {
-                          Definition d = FanSensor();
-                          d.propertyTypes = R"(["string", "dateTime"])";
-                          return DefinitionSql(d) +
-                                 PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
-                        }()},
+                        .sql =
+                            [] {
+                              Definition d = FanSensor();
+                              d.propertyTypes = R"(["string", "dateTime"])";
+                              return DefinitionSql(d) +
+                                     PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
+                            }()},
                        false));
   // A definition with more properties than the request has slots cannot be
   // delivered as a reference; the associators do not need the slots.
-  add(ForEachOperation({.name = "TooManyPropertiesForTheSlots",
-                        .sql = [] {
+  add(ForEachOperation({.name = "TooManyPropertiesForTheSlots", .sql = [] {
                           Definition d = FanSensor();
                           d.propertyNames = R"(["Antecedent", "Dependent")";
                           d.propertyTypes = R"(["REF", "REF")";
@@ -160,7 +161,8 @@ TEST(References, CarryFilledSlotsAndHonourThePropertyList) {
     }
     const auto filtered =
         run.session.References(kSensor1, {}, std::vector<std::string>{"Dependent"});
-    run.out.CheckEqual("filtered items", JoinItems(ShortItems(filtered.result)), JoinItems(ShortItems(all.result)));
+    run.out.CheckEqual("filtered items", JoinItems(ShortItems(filtered.result)),
+                       JoinItems(ShortItems(all.result)));
     for (const testcimom::Delivered& item : filtered.result.items) {
       run.out.Check(item.instance.Get("Label") == nullptr, "Label left out by the list");
       run.out.Check(item.instance.Get("Antecedent") != nullptr, "Antecedent kept");

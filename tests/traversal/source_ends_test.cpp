@@ -95,12 +95,13 @@ std::vector<Case> Cases() {
                    .items = {"CIM_Fan:fan1", "CIM_Fan:fan2", "CIM_Fan:fan1", "CIM_Fan:fan2"}});
   // Substring semantics.
   cases.push_back({.name = "LongerLeftClassNameContainingSourceCountsAsLeftEnd",
-                   .sql = [] {
-                     Definition d = FanSensor();
-                     d.dynamicLeft = R"(["CIM_FanModule"])";
-                     return DefinitionSql(d) +
-                            PluginSql("Halvet_FanSensor", TestPlugin::kPairKey);
-                   }(),
+                   .sql =
+                       [] {
+                         Definition d = FanSensor();
+                         d.dynamicLeft = R"(["CIM_FanModule"])";
+                         return DefinitionSql(d) +
+                                PluginSql("Halvet_FanSensor", TestPlugin::kPairKey);
+                       }(),
                    .items = {"CIM_Sensor:sensor1"}});
   cases.push_back({.name = "FirstRightOccurrenceInsideLongerNameDoesNotCount",
                    .sql = Peer(R"(["CIM_Fan"])", R"(["CIM_FanModule;CIM_Fan"])"),
@@ -110,38 +111,39 @@ std::vector<Case> Cases() {
                    .sql = Peer(R"(["CIM_Fan"])", R"(["CIM_Fan;CIM_FanModule"])"),
                    .operation = Op::kReferenceNames,
                    .items = kBothDirections});
-  cases.push_back({.name = "LooseMatchFlagCarriesToLaterEntries",
-                   .sql = Peer(R"(["CIM_Fan", "CIM_Fan"])",
-                               R"(["CIM_Fan", "CIM_FanModule;CIM_Fan"])"),
-                   .operation = Op::kReferenceNames,
-                   .items = Concat(kBothDirections, kBothDirections)});
-  cases.push_back({.name = "LooseMatchFlagDoesNotReachEarlierEntries",
-                   .sql = Peer(R"(["CIM_Fan", "CIM_Fan"])",
-                               R"(["CIM_FanModule;CIM_Fan", "CIM_Fan"])"),
-                   .operation = Op::kReferenceNames,
-                   .items = Concat(kLeftDirectionOnly, kBothDirections)});
-  cases.push_back({.name = "LooseMatchFlagCarriesToLaterRows",
-                   .sql = Peer(R"(["CIM_Fan"])", R"(["CIM_Fan"])") + [] {
-                     Definition d = FanChassis();
-                     d.dynamicLeft = R"(["CIM_Fan;CIM_Chassis"])";
-                     d.dynamicRight = R"(["CIM_FanModule;CIM_Chassis"])";
-                     return DefinitionSql(d) +
-                            PluginSql("Halvet_FanChassis", TestPlugin::kAcceptAll);
-                   }(),
-                   .operation = Op::kReferenceNames,
-                   .items = Concat(kBothDirections,
-                                   {"Halvet_FanChassis(Part=fan1,Whole=chassis1)",
-                                    "Halvet_FanChassis(Part=fan1,Whole=fan1)",
-                                    "Halvet_FanChassis(Part=fan2,Whole=fan1)",
-                                    "Halvet_FanChassis(Part=chassis1,Whole=fan1)"})});
+  cases.push_back(
+      {.name = "LooseMatchFlagCarriesToLaterEntries",
+       .sql = Peer(R"(["CIM_Fan", "CIM_Fan"])", R"(["CIM_Fan", "CIM_FanModule;CIM_Fan"])"),
+       .operation = Op::kReferenceNames,
+       .items = Concat(kBothDirections, kBothDirections)});
+  cases.push_back(
+      {.name = "LooseMatchFlagDoesNotReachEarlierEntries",
+       .sql = Peer(R"(["CIM_Fan", "CIM_Fan"])", R"(["CIM_FanModule;CIM_Fan", "CIM_Fan"])"),
+       .operation = Op::kReferenceNames,
+       .items = Concat(kLeftDirectionOnly, kBothDirections)});
+  cases.push_back(
+      {.name = "LooseMatchFlagCarriesToLaterRows",
+       .sql = Peer(R"(["CIM_Fan"])", R"(["CIM_Fan"])") +
+              [] {
+                Definition d = FanChassis();
+                d.dynamicLeft = R"(["CIM_Fan;CIM_Chassis"])";
+                d.dynamicRight = R"(["CIM_FanModule;CIM_Chassis"])";
+                return DefinitionSql(d) + PluginSql("Halvet_FanChassis", TestPlugin::kAcceptAll);
+              }(),
+       .operation = Op::kReferenceNames,
+       .items = Concat(kBothDirections, {"Halvet_FanChassis(Part=fan1,Whole=chassis1)",
+                                         "Halvet_FanChassis(Part=fan1,Whole=fan1)",
+                                         "Halvet_FanChassis(Part=fan2,Whole=fan1)",
+                                         "Halvet_FanChassis(Part=chassis1,Whole=fan1)"})});
   cases.push_back({.name = "WithoutLooseMatchTheSameRowServesTheLeftEndOnly",
-                   .sql = [] {
-                     Definition d = FanChassis();
-                     d.dynamicLeft = R"(["CIM_Fan;CIM_Chassis"])";
-                     d.dynamicRight = R"(["CIM_FanModule;CIM_Chassis"])";
-                     return DefinitionSql(d) +
-                            PluginSql("Halvet_FanChassis", TestPlugin::kAcceptAll);
-                   }(),
+                   .sql =
+                       [] {
+                         Definition d = FanChassis();
+                         d.dynamicLeft = R"(["CIM_Fan;CIM_Chassis"])";
+                         d.dynamicRight = R"(["CIM_FanModule;CIM_Chassis"])";
+                         return DefinitionSql(d) +
+                                PluginSql("Halvet_FanChassis", TestPlugin::kAcceptAll);
+                       }(),
                    .operation = Op::kReferenceNames,
                    .items = {"Halvet_FanChassis(Part=fan1,Whole=chassis1)"}});
   // Rows, then entries, in order; each row's own association class.

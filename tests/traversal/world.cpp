@@ -60,19 +60,26 @@ Definition FanChassis() {
 
 const char* CimomName(Cimom cimom) {
   switch (cimom) {
-    case Cimom::kZor: return "zor";
-    case Cimom::kSfcb: return "SFCB";
-    case Cimom::kNone: return "no client";
+    case Cimom::kZor:
+      return "zor";
+    case Cimom::kSfcb:
+      return "SFCB";
+    case Cimom::kNone:
+      return "no client";
   }
   return "?";
 }
 
 const char* OperationName(Operation operation) {
   switch (operation) {
-    case Operation::kAssociatorNames: return "AssociatorNames";
-    case Operation::kAssociators: return "Associators";
-    case Operation::kReferenceNames: return "ReferenceNames";
-    case Operation::kReferences: return "References";
+    case Operation::kAssociatorNames:
+      return "AssociatorNames";
+    case Operation::kAssociators:
+      return "Associators";
+    case Operation::kReferenceNames:
+      return "ReferenceNames";
+    case Operation::kReferences:
+      return "References";
   }
   return "?";
 }
@@ -81,10 +88,14 @@ sc::CallResult Call(sc::ProviderSession& session, Operation operation, std::stri
                     const sc::AssocFilter& filter, const sc::PropertyList& properties,
                     const sc::CallOptions& options) {
   switch (operation) {
-    case Operation::kAssociatorNames: return session.AssociatorNames(path, filter, options);
-    case Operation::kAssociators: return session.Associators(path, filter, properties, options);
-    case Operation::kReferenceNames: return session.ReferenceNames(path, filter, options);
-    case Operation::kReferences: return session.References(path, filter, properties, options);
+    case Operation::kAssociatorNames:
+      return session.AssociatorNames(path, filter, options);
+    case Operation::kAssociators:
+      return session.Associators(path, filter, properties, options);
+    case Operation::kReferenceNames:
+      return session.ReferenceNames(path, filter, options);
+    case Operation::kReferences:
+      return session.References(path, filter, properties, options);
   }
   return {};
 }

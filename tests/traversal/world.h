@@ -44,16 +44,15 @@ inline constexpr const char kFan1[] = R"(root/cimv2:CIM_Fan.DeviceID="fan1")";
 inline constexpr const char kFan2[] = R"(root/cimv2:CIM_Fan.DeviceID="fan2")";
 inline constexpr const char kSensor1[] = R"(root/cimv2:CIM_Sensor.DeviceID="sensor1")";
 inline constexpr const char kChassis1[] = R"(root/cimv2:CIM_Chassis.Tag="chassis1")";
-inline constexpr const char kProfile1[] =
-    R"(root/interop:CIM_RegisteredProfile.InstanceID="p1")";
+inline constexpr const char kProfile1[] = R"(root/interop:CIM_RegisteredProfile.InstanceID="p1")";
 
 // The definition rows, plugin records and static-row tables of the shared
 // world, and its reading back of what was delivered.
 using namespace halvet::scenario::case_names;
 
 // The definition rows the tests build on.
-Definition FanSensor();    // CIM_Fan -> CIM_Sensor, one entry
-Definition FanChassis();   // CIM_Fan -> CIM_Chassis (Part, Whole)
+Definition FanSensor();   // CIM_Fan -> CIM_Sensor, one entry
+Definition FanChassis();  // CIM_Fan -> CIM_Chassis (Part, Whole)
 
 // Which object manager the provider finds.
 using Cimom = halvet::scenario::ObjectManagerKind;
@@ -89,8 +88,8 @@ enum class Operation { kAssociatorNames, kAssociators, kReferenceNames, kReferen
 const char* OperationName(Operation operation);
 // Makes the call; References and ReferenceNames read only resultClass and
 // role of `filter`.
-halvet::scenario::CallResult Call(halvet::scenario::ProviderSession& session,
-                                  Operation operation, std::string_view path,
+halvet::scenario::CallResult Call(halvet::scenario::ProviderSession& session, Operation operation,
+                                  std::string_view path,
                                   const halvet::scenario::AssocFilter& filter = {},
                                   const halvet::scenario::PropertyList& properties = {},
                                   const halvet::scenario::CallOptions& options = {});

@@ -53,8 +53,8 @@ void CheckFixedFields(const DefinitionRow& row, RowFindings& out) {
   for (const auto& [column, text] : fields) {
     if (text.size() > kNameFieldChars) {
       out.Add(kWarning, std::string(column) + " has " + std::to_string(text.size()) +
-                            " characters; the row record keeps " +
-                            std::to_string(kNameFieldChars) + ": shorten it");
+                            " characters; the row record keeps " + std::to_string(kNameFieldChars) +
+                            ": shorten it");
     }
   }
   if (row.nameSpace.empty()) {

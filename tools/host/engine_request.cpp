@@ -167,8 +167,9 @@ bool EngineRequest::Prepare(std::string_view path, const EngineArguments& argume
   // from the first row and the delivery layer reads the row at the index, so
   // the class's row is placed at both (and every place between). Class names
   // compare in any letter case, as in the provider's own queries.
-  const std::string query = "SELECT * FROM association WHERE ClassName = " +
-                            halvet::QuoteSqlLiteral(assocClass) + " COLLATE NOCASE";
+  const std::string query =
+      "SELECT * FROM association WHERE ClassName = " + halvet::QuoteSqlLiteral(assocClass) +
+      " COLLATE NOCASE";
   if (symbols_.getAssociationData(&rows_, query.c_str(), &rowCount_) != 0) {
     return fail("get_association_data failed for class '" + assocClass + "'");
   }

@@ -230,16 +230,14 @@ void PrintStore(const Json& store) {
   std::cout << "  filters: " << store["filters"].size() << '\n';
   for (const Json& f : store["filters"]) {
     std::cout << "    Name=" << JsonText(f["Name"]) << " Value1=" << JsonText(f["Value1"])
-              << " Value2=" << JsonText(f["Value2"]) << " Value3=" << JsonText(f["Value3"])
-              << '\n';
+              << " Value2=" << JsonText(f["Value2"]) << " Value3=" << JsonText(f["Value3"]) << '\n';
   }
   std::cout << "  subscriptions: " << store["subscriptions"].size() << '\n';
   for (const Json& s : store["subscriptions"]) {
     std::cout << "    HandlerName=" << JsonText(s["HandlerName"])
-              << " FilterName=" << JsonText(s["FilterName"])
-              << " Value1=" << JsonText(s["Value1"]) << " Value2=" << JsonText(s["Value2"])
-              << " Value3=" << JsonText(s["Value3"]) << " Enabled=" << JsonText(s["Enabled"])
-              << '\n';
+              << " FilterName=" << JsonText(s["FilterName"]) << " Value1=" << JsonText(s["Value1"])
+              << " Value2=" << JsonText(s["Value2"]) << " Value3=" << JsonText(s["Value3"])
+              << " Enabled=" << JsonText(s["Enabled"]) << '\n';
   }
 }
 

@@ -27,12 +27,9 @@ HALVET_DEMO_PLUGIN_EXPORT int SystemDeviceCondition(AssociationEntry* table, Ass
 // sensor's MonitoredDeviceID property is the device's DeviceID key. A client
 // property list that leaves MonitoredDeviceID out pairs the sensor with
 // nothing.
-HALVET_DEMO_PLUGIN_EXPORT int AssociatedSensorCondition(AssociationEntry* table,
-                                                        AssocRequest* request,
-                                                        const char* leftClass,
-                                                        const char* rightClass,
-                                                        const CMPIInstance* leftInstance,
-                                                        const CMPIInstance* rightInstance);
+HALVET_DEMO_PLUGIN_EXPORT int AssociatedSensorCondition(
+    AssociationEntry* table, AssocRequest* request, const char* leftClass, const char* rightClass,
+    const CMPIInstance* leftInstance, const CMPIInstance* rightInstance);
 
 // CIM_ElementConformsToProfile: left a registered profile, right an element.
 // Associated when the profile's RegisteredName is the profile of the
@@ -40,12 +37,9 @@ HALVET_DEMO_PLUGIN_EXPORT int AssociatedSensorCondition(AssociationEntry* table,
 // CIM_PowerSupply, "Sensors" for CIM_NumericSensor. Other profiles (Base
 // Server) pair with nothing here; their elements are stored rows. A client
 // property list that leaves RegisteredName out pairs the profile with nothing.
-HALVET_DEMO_PLUGIN_EXPORT int ConformsToProfileCondition(AssociationEntry* table,
-                                                         AssocRequest* request,
-                                                         const char* leftClass,
-                                                         const char* rightClass,
-                                                         const CMPIInstance* leftInstance,
-                                                         const CMPIInstance* rightInstance);
+HALVET_DEMO_PLUGIN_EXPORT int ConformsToProfileCondition(
+    AssociationEntry* table, AssocRequest* request, const char* leftClass, const char* rightClass,
+    const CMPIInstance* leftInstance, const CMPIInstance* rightInstance);
 }
 
 #endif

@@ -19,8 +19,7 @@ int CreateIPMISession(void* session);
 /* Closes a session; called after every use, also after a failed open. */
 int CloseIPMISession(void* session);
 /* Reads event filter table entry filterNumber (20 bytes); 0 on success. */
-int CIM_GetPEFEntry(void* session, unsigned char filterNumber, unsigned char* entry,
-                    int timeout);
+int CIM_GetPEFEntry(void* session, unsigned char filterNumber, unsigned char* entry, int timeout);
 /* Reads the alert policy table (up to 60 entries of 3 bytes, numbered from 1)
    and its entry count; 0 on success. */
 int CIM_GetAlertTable(void* session, unsigned char* table, unsigned char* count, int timeout);

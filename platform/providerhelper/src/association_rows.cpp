@@ -121,8 +121,7 @@ bool ReadRow(sqlite3_stmt* stmt, const RowColumns& at, AssociationRow& row) {
   CTextArray names, types, staticLeft, staticRight, dynamicLeft, dynamicRight;
   if (!ListAt(stmt, at.propertyNames, names) || !ListAt(stmt, at.propertyTypes, types) ||
       !ListAt(stmt, at.staticLeft, staticLeft) || !ListAt(stmt, at.staticRight, staticRight) ||
-      !ListAt(stmt, at.dynamicLeft, dynamicLeft) ||
-      !ListAt(stmt, at.dynamicRight, dynamicRight)) {
+      !ListAt(stmt, at.dynamicLeft, dynamicLeft) || !ListAt(stmt, at.dynamicRight, dynamicRight)) {
     return false;
   }
   // One count serves both arrays: a type missing for a name would be read
@@ -218,9 +217,8 @@ extern "C" int get_association_data(AssociationRow** rows, const char* query, in
 }
 
 extern "C" int assoc_get_global_data(AssociationRow** rows, int* rowCount) {
-  return AtCBoundary(1, [&] {
-    return DeliverRows("SELECT * FROM association ORDER BY rowid", rows, rowCount);
-  });
+  return AtCBoundary(
+      1, [&] { return DeliverRows("SELECT * FROM association ORDER BY rowid", rows, rowCount); });
 }
 
 extern "C" void FreeDBData(AssociationRow** rows, int rowCount) {

@@ -53,8 +53,8 @@ CMPIArray* EnumerateIntoArray(const CMPIObjectPath* classPath, const CMPIBroker*
   }
   if (status.rc != CMPI_RC_OK) return nullptr;
 
-  Released<CMPIArray> array{CMNewArray(broker, static_cast<CMPICount>(instances.size()),
-                                       CMPI_instance, &status)};
+  Released<CMPIArray> array{
+      CMNewArray(broker, static_cast<CMPICount>(instances.size()), CMPI_instance, &status)};
   if (status.rc != CMPI_RC_OK || array.get() == nullptr) return nullptr;
   for (CMPICount i = 0; i < instances.size(); ++i) {
     // Setting an element copies the instance, so the array outlives the

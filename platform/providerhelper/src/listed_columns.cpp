@@ -65,8 +65,8 @@ void DetachRecords(const PH_ColumnName* first) noexcept {
   Untie(registry, first, nullptr);
 }
 
-AttachedValue ServeAttached(const void* record, const char* source, const char* className,
-                            int row, char* text, std::size_t textSize) {
+AttachedValue ServeAttached(const void* record, const char* source, const char* className, int row,
+                            char* text, std::size_t textSize) {
   if (record == nullptr || source == nullptr || text == nullptr) return AttachedValue::kNotAttached;
   Registry& registry = Records();
   const std::lock_guard<std::mutex> guard(registry.lock);

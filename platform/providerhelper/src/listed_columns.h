@@ -16,7 +16,8 @@ namespace providerhelper {
 // to its column k. Must be called before the list is handed out. When memory
 // runs out nothing is tied: the list then works as one of records the caller
 // made itself (every value read from the database).
-void AttachSnapshot(const PH_ColumnName* head, std::shared_ptr<const StaticSnapshot> snapshot) noexcept;
+void AttachSnapshot(const PH_ColumnName* head,
+                    std::shared_ptr<const StaticSnapshot> snapshot) noexcept;
 
 // Unties the records from `first` to the end of its list; called right before
 // they are freed, so no freed record (nor a later block at its address) is
@@ -34,8 +35,8 @@ enum class AttachedValue {
 // list and a class those rows serve, and the record still names the column
 // it was listed as. On kServed the value (at most textSize - 1 characters)
 // is in `text`, terminated. Any number of threads may call it at once.
-AttachedValue ServeAttached(const void* record, const char* source, const char* className,
-                            int row, char* text, std::size_t textSize);
+AttachedValue ServeAttached(const void* record, const char* source, const char* className, int row,
+                            char* text, std::size_t textSize);
 
 }  // namespace providerhelper
 

@@ -23,8 +23,8 @@ int ReadPluginRecords(void** records, int* count, const char* path) {
   *count = 0;
   Database db = OpenTrustedReadOnly(path);
   if (!db) return 1;
-  Statement stmt = Prepare(db.get(),
-                           "SELECT ClassName, Kind, Library, Symbol FROM plugins ORDER BY rowid");
+  Statement stmt =
+      Prepare(db.get(), "SELECT ClassName, Kind, Library, Symbol FROM plugins ORDER BY rowid");
   if (!stmt) return 1;
   std::vector<PluginEntry> read;
   for (;;) {

@@ -23,9 +23,7 @@ const char* Setting(const char* name) { return secure_getenv(name); }
 
 }  // namespace
 
-void SetAssociationDatabasePathForTesting(const char* path) {
-  g_databasePathOverride.store(path);
-}
+void SetAssociationDatabasePathForTesting(const char* path) { g_databasePathOverride.store(path); }
 
 const char* AssociationDatabasePath() {
   const char* path = g_databasePathOverride.load();

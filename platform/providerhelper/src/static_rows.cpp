@@ -159,8 +159,7 @@ int ReadColumnFromDatabase(const char* source, char* text, std::string_view name
   return 0;
 }
 
-int ReadColumnValue(const char* source, char* text, void* column, const char* className,
-                    int row) {
+int ReadColumnValue(const char* source, char* text, void* column, const char* className, int row) {
   if (text == nullptr) return 1;
   text[0] = '\0';
   if (column == nullptr || row < 1) return 1;
@@ -194,7 +193,7 @@ extern "C" int GetColumnNames(void** columns, const char* source, const char* cl
 
 extern "C" void free_column_names(void* columns) { ReleaseColumns(columns); }
 
-extern "C" int GetColumnValues(const char* source, char* text, void* column,
-                               const char* className, int row) {
+extern "C" int GetColumnValues(const char* source, char* text, void* column, const char* className,
+                               int row) {
   return AtCBoundary(1, [&] { return ReadColumnValue(source, text, column, className, row); });
 }

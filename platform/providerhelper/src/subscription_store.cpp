@@ -122,8 +122,7 @@ int CreateHandle(void** handle) {
   if (SubscriptionCallFails("PH_CreateDBHandle")) return 1;
   const std::string path = SubscriptionStorePath();
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Database db{raw};
   if (rc != SQLITE_OK) return 1;
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);

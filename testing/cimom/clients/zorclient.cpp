@@ -5,15 +5,18 @@
 
 extern "C" {
 
-CMPIArray* zor_get_child_classes(const CMPIBroker* broker, const CMPIContext* context, const char* className,
-                                 const char* nameSpace) {
-  return testcimom::clients::ChildClasses("zor_get_child_classes", broker, context, className, nameSpace);
+CMPIArray* zor_get_child_classes(const CMPIBroker* broker, const CMPIContext* context,
+                                 const char* className, const char* nameSpace) {
+  return testcimom::clients::ChildClasses("zor_get_child_classes", broker, context, className,
+                                          nameSpace);
 }
 
-CMPIArray* zor_get_all_registered_classes_in_hierarchy(const CMPIBroker* broker, const CMPIContext* context,
-                                                       const char* className, const char* nameSpace) {
-  return testcimom::clients::RegisteredClasses("zor_get_all_registered_classes_in_hierarchy", broker, context,
-                                               className, nameSpace);
+CMPIArray* zor_get_all_registered_classes_in_hierarchy(const CMPIBroker* broker,
+                                                       const CMPIContext* context,
+                                                       const char* className,
+                                                       const char* nameSpace) {
+  return testcimom::clients::RegisteredClasses("zor_get_all_registered_classes_in_hierarchy",
+                                               broker, context, className, nameSpace);
 }
 
 int zor_compare_objpath(const CMPIObjectPath* a, const CMPIObjectPath* b) {

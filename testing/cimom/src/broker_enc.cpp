@@ -18,11 +18,14 @@ std::string TextOf(Node* n) {
       const char* t = static_cast<StringPayload*>(n->payload.get())->text;
       return t ? t : "";
     }
-    case Kind::ObjectPath: return ToText(static_cast<PathPayload*>(n->payload.get())->path);
-    case Kind::Instance: return ToText(InstanceOf(n));
+    case Kind::ObjectPath:
+      return ToText(static_cast<PathPayload*>(n->payload.get())->path);
+    case Kind::Instance:
+      return ToText(InstanceOf(n));
     case Kind::Array:
     case Kind::Enumeration:
-    case Kind::DateTime: return ToText(ValueOf(n));
+    case Kind::DateTime:
+      return ToText(ValueOf(n));
     case Kind::Args:
     case Kind::Context: {
       std::string out;
@@ -32,7 +35,8 @@ std::string TextOf(Node* n) {
       }
       return out;
     }
-    case Kind::Result: return "CMPIResult";
+    case Kind::Result:
+      return "CMPIResult";
   }
   return "";
 }
@@ -59,7 +63,8 @@ CMPIInstance* EncNewInstance(const CMPIBroker* mb, const CMPIObjectPath* op, CMP
     bool bad = false;
     Node* p = Arg(op, Kind::ObjectPath, "Enc.newInstance", &bad);
     if (!p) {
-      SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER, "no object path");
+      SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER,
+                "no object path");
       return nullptr;
     }
     Instance inst;
@@ -71,7 +76,8 @@ CMPIInstance* EncNewInstance(const CMPIBroker* mb, const CMPIObjectPath* op, CMP
   });
 }
 
-CMPIObjectPath* EncNewObjectPath(const CMPIBroker* mb, const char* ns, const char* cn, CMPIStatus* rc) {
+CMPIObjectPath* EncNewObjectPath(const CMPIBroker* mb, const char* ns, const char* cn,
+                                 CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIObjectPath* {
     ObjectManager::Impl* om = EnterBroker(mb, "Enc.newObjectPath", rc);
     if (!om) return nullptr;
@@ -119,14 +125,15 @@ CMPIDateTime* EncNewDateTime(const CMPIBroker* mb, CMPIStatus* rc) {
     if (!om) return nullptr;
     struct timeval now {};
     gettimeofday(&now, nullptr);
-    std::uint64_t micros = static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_usec);
+    std::uint64_t micros =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_usec);
     SetOk(rc);
     return As<CMPIDateTime>(NewDateTime(*om, FormatDateTime(micros, false)));
   });
 }
 
-CMPIDateTime* EncNewDateTimeFromBinary(const CMPIBroker* mb, CMPIUint64 binTime, CMPIBoolean interval,
-                                       CMPIStatus* rc) {
+CMPIDateTime* EncNewDateTimeFromBinary(const CMPIBroker* mb, CMPIUint64 binTime,
+                                       CMPIBoolean interval, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIDateTime* {
     ObjectManager::Impl* om = EnterBroker(mb, "Enc.newDateTimeFromBinary", rc);
     if (!om) return nullptr;
@@ -148,7 +155,8 @@ CMPIDateTime* EncNewDateTimeFromChars(const CMPIBroker* mb, const char* datetime
   });
 }
 
-CMPISelectExp* EncNewSelectExp(const CMPIBroker* mb, const char*, const char*, CMPIArray**, CMPIStatus* rc) {
+CMPISelectExp* EncNewSelectExp(const CMPIBroker* mb, const char*, const char*, CMPIArray**,
+                               CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPISelectExp* {
     ObjectManager::Impl* om = EnterBroker(mb, "Enc.newSelectExp", rc);
     if (om) SetStatus(rc, om, CMPI_RC_ERR_NOT_SUPPORTED, "queries are not supported");
@@ -156,14 +164,16 @@ CMPISelectExp* EncNewSelectExp(const CMPIBroker* mb, const char*, const char*, C
   });
 }
 
-CMPIBoolean EncClassPathIsA(const CMPIBroker* mb, const CMPIObjectPath* op, const char* type, CMPIStatus* rc) {
+CMPIBoolean EncClassPathIsA(const CMPIBroker* mb, const CMPIObjectPath* op, const char* type,
+                            CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIBoolean {
     ObjectManager::Impl* om = EnterBroker(mb, "Enc.classPathIsA", rc);
     if (!om) return 0;
     bool bad = false;
     Node* p = Arg(op, Kind::ObjectPath, "Enc.classPathIsA", &bad);
     if (!p || !type) {
-      SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER, "no path or class");
+      SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER,
+                "no path or class");
       return 0;
     }
     const Path& path = static_cast<PathPayload*>(p->payload.get())->path;
@@ -183,7 +193,8 @@ CMPIString* EncToString(const CMPIBroker* mb, const void* object, CMPIStatus* rc
   });
 }
 
-CMPIBoolean EncIsOfType(const CMPIBroker* mb, const void* object, const char* type, CMPIStatus* rc) {
+CMPIBoolean EncIsOfType(const CMPIBroker* mb, const void* object, const char* type,
+                        CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIBoolean {
     ObjectManager::Impl* om = EnterBroker(mb, "Enc.isOfType", rc);
     if (!om) return 0;
@@ -206,7 +217,8 @@ CMPIString* EncGetType(const CMPIBroker* mb, const void* object, CMPIStatus* rc)
 }
 
 // Messages: no message files; the default text is the message.
-CMPIString* EncGetMessage(const CMPIBroker* mb, const char*, const char* defMsg, CMPIStatus* rc, CMPICount, ...) {
+CMPIString* EncGetMessage(const CMPIBroker* mb, const char*, const char* defMsg, CMPIStatus* rc,
+                          CMPICount, ...) {
   return Guarded(rc, [&]() -> CMPIString* {
     ObjectManager::Impl* om = EnterBroker(mb, "Enc.getMessage", rc);
     if (!om) return nullptr;
@@ -218,7 +230,8 @@ CMPIString* EncGetMessage(const CMPIBroker* mb, const char*, const char* defMsg,
 // The text of a message: `text` when given (CMPI reads the string only when
 // the text is NULL), else the CMPIString's. nullopt when that string is a
 // violation (released, or another kind of object): the violation is reported.
-std::optional<std::string> MessageText(const char* text, const CMPIString* string, const char* function) {
+std::optional<std::string> MessageText(const char* text, const CMPIString* string,
+                                       const char* function) {
   if (text) return std::string(text);
   bool bad = false;
   Node* n = Arg(string, Kind::String, function, &bad);
@@ -230,13 +243,16 @@ std::optional<std::string> MessageText(const char* text, const CMPIString* strin
 // Both up-calls: counted (and failed by injection) first, as every up-call
 // is; recorded only when they succeed. Reading the string argument is no
 // up-call of its own.
-CMPIStatus RecordMessage(const CMPIBroker* mb, const char* function, BrokerMessage::Kind kind, int level,
-                         const char* component, const char* text, const CMPIString* string) {
+CMPIStatus RecordMessage(const CMPIBroker* mb, const char* function, BrokerMessage::Kind kind,
+                         int level, const char* component, const char* text,
+                         const CMPIString* string) {
   CMPIStatus rc = Ok();
   ObjectManager::Impl* om = EnterBroker(mb, function, &rc);
   if (!om) return rc;
   std::optional<std::string> message = MessageText(text, string, function);
-  if (!message) return MakeStatus(om, CMPI_RC_ERR_INVALID_HANDLE, "the message string is not a live CMPIString");
+  if (!message)
+    return MakeStatus(om, CMPI_RC_ERR_INVALID_HANDLE,
+                      "the message string is not a live CMPIString");
   om->RecordMessage(BrokerMessage{kind, level, component ? component : "", std::move(*message)});
   return Ok();
 }
@@ -244,20 +260,22 @@ CMPIStatus RecordMessage(const CMPIBroker* mb, const char* function, BrokerMessa
 CMPIStatus EncLogMessage(const CMPIBroker* mb, int severity, const char* id, const char* text,
                          const CMPIString* string) {
   return GuardedStatus([&] {
-    return RecordMessage(mb, "Enc.logMessage", BrokerMessage::Kind::Log, severity, id, text, string);
+    return RecordMessage(mb, "Enc.logMessage", BrokerMessage::Kind::Log, severity, id, text,
+                         string);
   });
 }
 
 CMPIStatus EncTrace(const CMPIBroker* mb, CMPILevel level, const char* component, const char* text,
                     const CMPIString* string) {
   return GuardedStatus([&] {
-    return RecordMessage(mb, "Enc.trace", BrokerMessage::Kind::Trace, static_cast<int>(level), component, text,
-                         string);
+    return RecordMessage(mb, "Enc.trace", BrokerMessage::Kind::Trace, static_cast<int>(level),
+                         component, text, string);
   });
 }
 
-CMPIError* EncNewCMPIError(const CMPIBroker* mb, const char*, const char*, const char*, const CMPIErrorSeverity,
-                           const CMPIErrorProbableCause, const CMPIrc, CMPIStatus* rc) {
+CMPIError* EncNewCMPIError(const CMPIBroker* mb, const char*, const char*, const char*,
+                           const CMPIErrorSeverity, const CMPIErrorProbableCause, const CMPIrc,
+                           CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIError* {
     ObjectManager::Impl* om = EnterBroker(mb, "Enc.newCMPIError", rc);
     if (om) SetStatus(rc, om, CMPI_RC_ERR_NOT_SUPPORTED, "CMPIError objects are not supported");
@@ -284,8 +302,8 @@ CMPIStatus EncCloseMessageFile(const CMPIBroker* mb, const CMPIMsgFileHandle) {
   });
 }
 
-CMPIString* EncGetMessage2(const CMPIBroker* mb, const char*, const CMPIMsgFileHandle, const char* defMsg,
-                           CMPIStatus* rc, CMPICount, ...) {
+CMPIString* EncGetMessage2(const CMPIBroker* mb, const char*, const CMPIMsgFileHandle,
+                           const char* defMsg, CMPIStatus* rc, CMPICount, ...) {
   return Guarded(rc, [&]() -> CMPIString* {
     ObjectManager::Impl* om = EnterBroker(mb, "Enc.getMessage2", rc);
     if (!om) return nullptr;

@@ -33,7 +33,8 @@ static_assert(sizeof(pthread_t) <= sizeof(CMPI_THREAD_TYPE));
 CMPI_THREAD_TYPE ToHandle(pthread_t thread) { return reinterpret_cast<CMPI_THREAD_TYPE>(thread); }
 pthread_t FromHandle(CMPI_THREAD_TYPE handle) { return reinterpret_cast<pthread_t>(handle); }
 
-CMPI_THREAD_TYPE ExtNewThread(CMPI_THREAD_RETURN(CMPI_THREAD_CDECL* start)(void*), void* parm, int detached) {
+CMPI_THREAD_TYPE ExtNewThread(CMPI_THREAD_RETURN(CMPI_THREAD_CDECL* start)(void*), void* parm,
+                              int detached) {
   CountExt("Ext.newThread");
   pthread_t thread{};
   if (pthread_create(&thread, nullptr, start, parm) != 0) return nullptr;
@@ -142,12 +143,14 @@ void ExtDestroyCondition(CMPI_COND_TYPE cond) {
 
 int ExtCondWait(CMPI_COND_TYPE cond, CMPI_MUTEX_TYPE mutex) {
   CountExt("Ext.condWait");
-  return pthread_cond_wait(static_cast<pthread_cond_t*>(cond), static_cast<pthread_mutex_t*>(mutex));
+  return pthread_cond_wait(static_cast<pthread_cond_t*>(cond),
+                           static_cast<pthread_mutex_t*>(mutex));
 }
 
 int ExtTimedCondWait(CMPI_COND_TYPE cond, CMPI_MUTEX_TYPE mutex, struct timespec* wait) {
   CountExt("Ext.timedCondWait");
-  return pthread_cond_timedwait(static_cast<pthread_cond_t*>(cond), static_cast<pthread_mutex_t*>(mutex), wait);
+  return pthread_cond_timedwait(static_cast<pthread_cond_t*>(cond),
+                                static_cast<pthread_mutex_t*>(mutex), wait);
 }
 
 int ExtSignalCondition(CMPI_COND_TYPE cond) {
@@ -258,9 +261,15 @@ void MemFreeInstance(const CMPIBroker* mb, CMPIInstance* inst) {
 void MemFreeObjectPath(const CMPIBroker* mb, CMPIObjectPath* obj) {
   FreeObject(mb, obj, Kind::ObjectPath, "Mem.freeObjectPath");
 }
-void MemFreeArgs(const CMPIBroker* mb, CMPIArgs* args) { FreeObject(mb, args, Kind::Args, "Mem.freeArgs"); }
-void MemFreeString(const CMPIBroker* mb, CMPIString* str) { FreeObject(mb, str, Kind::String, "Mem.freeString"); }
-void MemFreeArray(const CMPIBroker* mb, CMPIArray* array) { FreeObject(mb, array, Kind::Array, "Mem.freeArray"); }
+void MemFreeArgs(const CMPIBroker* mb, CMPIArgs* args) {
+  FreeObject(mb, args, Kind::Args, "Mem.freeArgs");
+}
+void MemFreeString(const CMPIBroker* mb, CMPIString* str) {
+  FreeObject(mb, str, Kind::String, "Mem.freeString");
+}
+void MemFreeArray(const CMPIBroker* mb, CMPIArray* array) {
+  FreeObject(mb, array, Kind::Array, "Mem.freeArray");
+}
 void MemFreeDateTime(const CMPIBroker* mb, CMPIDateTime* date) {
   FreeObject(mb, date, Kind::DateTime, "Mem.freeDateTime");
 }
@@ -271,17 +280,18 @@ void MemFreeSelectExp(const CMPIBroker* mb, CMPISelectExp*) {
 }  // namespace
 
 const CMPIBrokerExtFT kBrokerExtFT = {
-    CMPICurrentVersion, ExtResolveFileName,  ExtNewThread,         ExtJoinThread,       ExtExitThread,
-    ExtCancelThread,    ExtThreadSleep,      ExtThreadOnce,        ExtCreateThreadKey,  ExtDestroyThreadKey,
-    ExtGetThreadSpecific, ExtSetThreadSpecific, ExtNewMutex,       ExtDestroyMutex,     ExtLockMutex,
-    ExtUnlockMutex,     ExtNewCondition,     ExtDestroyCondition,  ExtCondWait,         ExtTimedCondWait,
+    CMPICurrentVersion, ExtResolveFileName,  ExtNewThread,         ExtJoinThread,
+    ExtExitThread,      ExtCancelThread,     ExtThreadSleep,       ExtThreadOnce,
+    ExtCreateThreadKey, ExtDestroyThreadKey, ExtGetThreadSpecific, ExtSetThreadSpecific,
+    ExtNewMutex,        ExtDestroyMutex,     ExtLockMutex,         ExtUnlockMutex,
+    ExtNewCondition,    ExtDestroyCondition, ExtCondWait,          ExtTimedCondWait,
     ExtSignalCondition,
 };
 
 const CMPIBrokerMemFT kBrokerMemFT = {
-    CMPICurrentVersion, MemMark,        MemRelease,        MemMalloc,       MemCalloc,
-    MemRealloc,         MemStrDup,      MemFree,           MemFreeInstance, MemFreeObjectPath,
-    MemFreeArgs,        MemFreeString,  MemFreeArray,      MemFreeDateTime, MemFreeSelectExp,
+    CMPICurrentVersion, MemMark,       MemRelease,   MemMalloc,       MemCalloc,
+    MemRealloc,         MemStrDup,     MemFree,      MemFreeInstance, MemFreeObjectPath,
+    MemFreeArgs,        MemFreeString, MemFreeArray, MemFreeDateTime, MemFreeSelectExp,
 };
 
 }  // namespace testcimom::detail

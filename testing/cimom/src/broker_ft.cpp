@@ -8,11 +8,13 @@ namespace {
 constexpr const char* kClassProvider = "$ClassProvider$";
 
 // The path argument of an up-call; NULL with *rc set when missing or bad.
-const Path* PathArg(ObjectManager::Impl* om, const CMPIObjectPath* op, const char* function, CMPIStatus* rc) {
+const Path* PathArg(ObjectManager::Impl* om, const CMPIObjectPath* op, const char* function,
+                    CMPIStatus* rc) {
   bool bad = false;
   Node* n = Arg(op, Kind::ObjectPath, function, &bad);
   if (!n) {
-    SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER, "no object path");
+    SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER,
+              "no object path");
     return nullptr;
   }
   return &static_cast<PathPayload*>(n->payload.get())->path;
@@ -24,7 +26,8 @@ bool DeepInheritance(const CMPIContext* ctx, const char* function) {
   if (!n) return false;
   for (const auto& e : static_cast<EntriesPayload*>(n->payload.get())->entries) {
     if (!SameName(e.name, CMPIInvocationFlags) || e.value.null) continue;
-    std::uint64_t flags = IsSignedInteger(e.value.type) ? static_cast<std::uint64_t>(e.value.s) : e.value.u;
+    std::uint64_t flags =
+        IsSignedInteger(e.value.type) ? static_cast<std::uint64_t>(e.value.s) : e.value.u;
     return (flags & CMPI_FLAG_DeepInheritance) != 0;
   }
   return false;
@@ -36,7 +39,8 @@ CMPIContext* PrepareAttachThread(const CMPIBroker* mb, const CMPIContext* ctx) {
     if (!om) return nullptr;
     Node* n = Arg(ctx, Kind::Context, "Broker.prepareAttachThread");
     if (!n) return nullptr;
-    return As<CMPIContext>(NewEntries(*om, Kind::Context, static_cast<EntriesPayload*>(n->payload.get())->entries));
+    return As<CMPIContext>(
+        NewEntries(*om, Kind::Context, static_cast<EntriesPayload*>(n->payload.get())->entries));
   });
 }
 
@@ -66,20 +70,24 @@ CMPIStatus NotSupportedStatus(const CMPIBroker* mb, const char* function) {
   });
 }
 
-CMPIEnumeration* NotSupportedEnumeration(const CMPIBroker* mb, const char* function, CMPIStatus* rc) {
+CMPIEnumeration* NotSupportedEnumeration(const CMPIBroker* mb, const char* function,
+                                         CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIEnumeration* {
     ObjectManager::Impl* om = EnterBroker(mb, function, rc);
-    if (om) SetStatus(rc, om, CMPI_RC_ERR_NOT_SUPPORTED, std::string(function) + " is not supported");
+    if (om)
+      SetStatus(rc, om, CMPI_RC_ERR_NOT_SUPPORTED, std::string(function) + " is not supported");
     return nullptr;
   });
 }
 
-CMPIStatus DeliverIndication(const CMPIBroker* mb, const CMPIContext*, const char*, const CMPIInstance*) {
+CMPIStatus DeliverIndication(const CMPIBroker* mb, const CMPIContext*, const char*,
+                             const CMPIInstance*) {
   return NotSupportedStatus(mb, "Broker.deliverIndication");
 }
 
 CMPIEnumeration* Enumerate(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
-                           const char** properties, bool names, const char* function, CMPIStatus* rc) {
+                           const char** properties, bool names, const char* function,
+                           CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIEnumeration* {
     ObjectManager::Impl* om = EnterBroker(mb, function, rc);
     if (!om) return nullptr;
@@ -95,19 +103,22 @@ CMPIEnumeration* Enumerate(const CMPIBroker* mb, const CMPIContext* ctx, const C
     }
     std::vector<Value> items;
     items.reserve(found.size());
-    for (auto& inst : found) items.push_back(names ? Value::Ref(inst.path) : Value::Embedded(std::move(inst)));
+    for (auto& inst : found)
+      items.push_back(names ? Value::Ref(inst.path) : Value::Embedded(std::move(inst)));
     SetOk(rc);
-    return As<CMPIEnumeration>(NewEnumeration(*om, Value::Array(names ? CMPI_ref : CMPI_instance, std::move(items))));
+    return As<CMPIEnumeration>(
+        NewEnumeration(*om, Value::Array(names ? CMPI_ref : CMPI_instance, std::move(items))));
   });
 }
 
-CMPIEnumeration* EnumerateInstanceNames(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
-                                        CMPIStatus* rc) {
+CMPIEnumeration* EnumerateInstanceNames(const CMPIBroker* mb, const CMPIContext* ctx,
+                                        const CMPIObjectPath* op, CMPIStatus* rc) {
   return Enumerate(mb, ctx, op, nullptr, true, "Broker.enumerateInstanceNames", rc);
 }
 
-CMPIEnumeration* EnumerateInstances(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
-                                    const char** properties, CMPIStatus* rc) {
+CMPIEnumeration* EnumerateInstances(const CMPIBroker* mb, const CMPIContext* ctx,
+                                    const CMPIObjectPath* op, const char** properties,
+                                    CMPIStatus* rc) {
   return Enumerate(mb, ctx, op, properties, false, "Broker.enumerateInstances", rc);
 }
 
@@ -140,7 +151,8 @@ CMPIObjectPath* CreateInstance(const CMPIBroker* mb, const CMPIContext*, const C
     bool bad = false;
     Node* n = Arg(inst, Kind::Instance, "Broker.createInstance", &bad);
     if (!n) {
-      SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER, "no instance");
+      SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER,
+                "no instance");
       return nullptr;
     }
     Instance instance = static_cast<InstancePayload*>(n->payload.get())->instance;
@@ -168,10 +180,12 @@ CMPIStatus ModifyInstance(const CMPIBroker* mb, const CMPIContext*, const CMPIOb
     if (!path) return rc;
     bool bad = false;
     Node* n = Arg(inst, Kind::Instance, "Broker.modifyInstance", &bad);
-    if (!n) return MakeStatus(om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER, "no instance");
+    if (!n)
+      return MakeStatus(om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER,
+                        "no instance");
     std::string message;
-    CMPIrc code = om->Modify(*path, static_cast<InstancePayload*>(n->payload.get())->instance, NameList(properties),
-                             message);
+    CMPIrc code = om->Modify(*path, static_cast<InstancePayload*>(n->payload.get())->instance,
+                             NameList(properties), message);
     return code == CMPI_RC_OK ? Ok() : MakeStatus(om, code, message);
   });
 }
@@ -189,38 +203,41 @@ CMPIStatus DeleteInstance(const CMPIBroker* mb, const CMPIContext*, const CMPIOb
   });
 }
 
-CMPIEnumeration* ExecQuery(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*, const char*,
-                           const char*, CMPIStatus* rc) {
+CMPIEnumeration* ExecQuery(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*,
+                           const char*, const char*, CMPIStatus* rc) {
   return NotSupportedEnumeration(mb, "Broker.execQuery", rc);
 }
-CMPIEnumeration* Associators(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*, const char*,
-                             const char*, const char*, const char*, const char**, CMPIStatus* rc) {
+CMPIEnumeration* Associators(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*,
+                             const char*, const char*, const char*, const char*, const char**,
+                             CMPIStatus* rc) {
   return NotSupportedEnumeration(mb, "Broker.associators", rc);
 }
-CMPIEnumeration* AssociatorNames(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*, const char*,
-                                 const char*, const char*, const char*, CMPIStatus* rc) {
+CMPIEnumeration* AssociatorNames(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*,
+                                 const char*, const char*, const char*, const char*,
+                                 CMPIStatus* rc) {
   return NotSupportedEnumeration(mb, "Broker.associatorNames", rc);
 }
-CMPIEnumeration* References(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*, const char*,
-                            const char*, const char**, CMPIStatus* rc) {
+CMPIEnumeration* References(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*,
+                            const char*, const char*, const char**, CMPIStatus* rc) {
   return NotSupportedEnumeration(mb, "Broker.references", rc);
 }
-CMPIEnumeration* ReferenceNames(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*, const char*,
-                                const char*, CMPIStatus* rc) {
+CMPIEnumeration* ReferenceNames(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath*,
+                                const char*, const char*, CMPIStatus* rc) {
   return NotSupportedEnumeration(mb, "Broker.referenceNames", rc);
 }
 
 // The class provider's "getallchildren": every descendant of the class named
 // by "classignoreprov", in the path's namespace, into "children".
-CMPIData GetAllChildren(ObjectManager::Impl* om, const Path& path, const CMPIArgs* in, CMPIArgs* out,
-                        CMPIStatus* rc) {
+CMPIData GetAllChildren(ObjectManager::Impl* om, const Path& path, const CMPIArgs* in,
+                        CMPIArgs* out, CMPIStatus* rc) {
   CMPIData result{};
   result.type = CMPI_null;
   result.state = CMPI_nullValue;
   Node* inNode = Arg(in, Kind::Args, "Broker.invokeMethod");
   Node* outNode = Arg(out, Kind::Args, "Broker.invokeMethod");
   if (!inNode || !outNode) {
-    SetStatus(rc, om, CMPI_RC_ERR_INVALID_PARAMETER, "getallchildren needs input and output arguments");
+    SetStatus(rc, om, CMPI_RC_ERR_INVALID_PARAMETER,
+              "getallchildren needs input and output arguments");
     return result;
   }
   const Value* className = nullptr;
@@ -228,7 +245,8 @@ CMPIData GetAllChildren(ObjectManager::Impl* om, const Path& path, const CMPIArg
     if (SameName(e.name, "classignoreprov")) className = &e.value;
   }
   if (!className || className->null || className->type != CMPI_string) {
-    SetStatus(rc, om, CMPI_RC_ERR_INVALID_PARAMETER, "getallchildren needs the string argument classignoreprov");
+    SetStatus(rc, om, CMPI_RC_ERR_INVALID_PARAMETER,
+              "getallchildren needs the string argument classignoreprov");
     return result;
   }
   std::vector<std::string> children;
@@ -257,8 +275,8 @@ CMPIData GetAllChildren(ObjectManager::Impl* om, const Path& path, const CMPIArg
   return result;
 }
 
-CMPIData InvokeMethod(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op, const char* method,
-                      const CMPIArgs* in, CMPIArgs* out, CMPIStatus* rc) {
+CMPIData InvokeMethod(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op,
+                      const char* method, const CMPIArgs* in, CMPIArgs* out, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIData {
     CMPIData none = NotFoundData();
     ObjectManager::Impl* om = EnterBroker(mb, "Broker.invokeMethod", rc);
@@ -270,7 +288,8 @@ CMPIData InvokeMethod(const CMPIBroker* mb, const CMPIContext*, const CMPIObject
       return none;
     }
     if (!method || !SameName(method, "getallchildren")) {
-      SetStatus(rc, om, CMPI_RC_ERR_METHOD_NOT_FOUND, std::string("no method ") + (method ? method : "(null)"));
+      SetStatus(rc, om, CMPI_RC_ERR_METHOD_NOT_FOUND,
+                std::string("no method ") + (method ? method : "(null)"));
       return none;
     }
     return GetAllChildren(om, *path, in, out, rc);

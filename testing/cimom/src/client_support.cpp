@@ -32,7 +32,8 @@ bool Failing(ObjectManager::Impl* om, const char* function, CMPIStatus* rc = nul
 CMPIArray* NameArray(ObjectManager::Impl* om, const std::vector<std::string>& names) {
   std::vector<Value> elements;
   for (const auto& n : names) elements.push_back(Value::String(n));
-  return detail::As<CMPIArray>(detail::NewArray(*om, Value::Array(CMPI_string, std::move(elements))));
+  return detail::As<CMPIArray>(
+      detail::NewArray(*om, Value::Array(CMPI_string, std::move(elements))));
 }
 
 template <class Query>
@@ -54,12 +55,15 @@ CMPIArray* ClassQuery(const char* function, const CMPIBroker* broker, const CMPI
 
 CMPIArray* ChildClasses(const char* function, const CMPIBroker* broker, const CMPIContext* context,
                         const char* className, const char* nameSpace) {
-  return ClassQuery(function, broker, context, className, nameSpace, &ObjectManager::Impl::Children);
+  return ClassQuery(function, broker, context, className, nameSpace,
+                    &ObjectManager::Impl::Children);
 }
 
-CMPIArray* RegisteredClasses(const char* function, const CMPIBroker* broker, const CMPIContext* context,
-                             const char* className, const char* nameSpace) {
-  return ClassQuery(function, broker, context, className, nameSpace, &ObjectManager::Impl::Registered);
+CMPIArray* RegisteredClasses(const char* function, const CMPIBroker* broker,
+                             const CMPIContext* context, const char* className,
+                             const char* nameSpace) {
+  return ClassQuery(function, broker, context, className, nameSpace,
+                    &ObjectManager::Impl::Registered);
 }
 
 int ComparePaths(const char* function, const CMPIObjectPath* a, const CMPIObjectPath* b) {
@@ -107,7 +111,8 @@ CMPIObjectPath* HandleToPath(const char* function, const CMPIString* handle, CMP
     if (Failing(om, function, rc)) return nullptr;
     const char* text = n ? static_cast<detail::StringPayload*>(n->payload.get())->text : nullptr;
     if (!text) {
-      detail::SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER, "no string");
+      detail::SetStatus(rc, om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER,
+                        "no string");
       return nullptr;
     }
     std::string why;

@@ -11,8 +11,9 @@ namespace testcimom::clients {
 // clients.h says.
 CMPIArray* ChildClasses(const char* function, const CMPIBroker* broker, const CMPIContext* context,
                         const char* className, const char* nameSpace);
-CMPIArray* RegisteredClasses(const char* function, const CMPIBroker* broker, const CMPIContext* context,
-                             const char* className, const char* nameSpace);
+CMPIArray* RegisteredClasses(const char* function, const CMPIBroker* broker,
+                             const CMPIContext* context, const char* className,
+                             const char* nameSpace);
 int ComparePaths(const char* function, const CMPIObjectPath* a, const CMPIObjectPath* b);
 CMPIString* NewHandle(const char* function, const char* text, CMPIStatus* rc);
 CMPIObjectPath* HandleToPath(const char* function, const CMPIString* handle, CMPIStatus* rc);

@@ -18,13 +18,16 @@ Instance ToModel(const CMPIInstance* instance) {
 Value ToModel(const CMPIData& data) {
   if (data.state & CMPI_nullValue) return Value::Null(data.type);
   Value v;
-  if (detail::ReadValue(&data.value, data.type, v, "ToModel") != CMPI_RC_OK) return Value::Null(data.type);
+  if (detail::ReadValue(&data.value, data.type, v, "ToModel") != CMPI_RC_OK)
+    return Value::Null(data.type);
   return v;
 }
 
 std::string PathToText(const CMPIObjectPath* path) { return path ? ToText(ToModel(path)) : ""; }
 
-std::string InstanceToText(const CMPIInstance* instance) { return instance ? ToText(ToModel(instance)) : ""; }
+std::string InstanceToText(const CMPIInstance* instance) {
+  return instance ? ToText(ToModel(instance)) : "";
+}
 
 std::string StringText(const CMPIString* string) {
   detail::Node* n = detail::Arg(string, detail::Kind::String, "StringText");

@@ -52,7 +52,8 @@ CMPIData ArrayGetElementAt(const CMPIArray* ar, CMPICount index, CMPIStatus* rc)
   });
 }
 
-CMPIStatus ArraySetElementAt(const CMPIArray* ar, CMPICount index, const CMPIValue* value, CMPIType type) {
+CMPIStatus ArraySetElementAt(const CMPIArray* ar, CMPICount index, const CMPIValue* value,
+                             CMPIType type) {
   return GuardedStatus([&] {
     CMPIStatus rc = Ok();
     Node* n = Enter(ar, Kind::Array, "Array.setElementAt", &rc);
@@ -63,8 +64,9 @@ CMPIStatus ArraySetElementAt(const CMPIArray* ar, CMPICount index, const CMPIVal
     CMPIType element = array.ElementType();
     CMPIType given = type == CMPI_chars ? static_cast<CMPIType>(CMPI_string) : type;
     if (element != CMPI_null && given != element)
-      return MakeStatus(n->om, CMPI_RC_ERR_TYPE_MISMATCH,
-                        "element of type " + TypeName(given) + " set in an array of " + TypeName(element));
+      return MakeStatus(
+          n->om, CMPI_RC_ERR_TYPE_MISMATCH,
+          "element of type " + TypeName(given) + " set in an array of " + TypeName(element));
     Value v;
     CMPIrc read = ReadValue(value, type, v, "Array.setElementAt");
     if (read != CMPI_RC_OK) return MakeStatus(n->om, read, "value cannot be stored");
@@ -77,7 +79,7 @@ CMPIStatus ArraySetElementAt(const CMPIArray* ar, CMPICount index, const CMPIVal
 
 }  // namespace
 
-const CMPIArrayFT kArrayFT = {CMPICurrentVersion, ArrayRelease,       ArrayClone,       ArrayGetSize,
+const CMPIArrayFT kArrayFT = {CMPICurrentVersion, ArrayRelease,      ArrayClone,       ArrayGetSize,
                               ArrayGetSimpleType, ArrayGetElementAt, ArraySetElementAt};
 
 }  // namespace testcimom::detail

@@ -5,7 +5,9 @@
 namespace testcimom::detail {
 namespace {
 
-std::vector<Property>& Entries(Node* n) { return static_cast<EntriesPayload*>(n->payload.get())->entries; }
+std::vector<Property>& Entries(Node* n) {
+  return static_cast<EntriesPayload*>(n->payload.get())->entries;
+}
 
 Property* Find(Node* n, std::string_view name) {
   for (auto& e : Entries(n)) {
@@ -14,8 +16,8 @@ Property* Find(Node* n, std::string_view name) {
   return nullptr;
 }
 
-CMPIStatus Add(const void* handle, Kind kind, const char* function, const char* name, const CMPIValue* value,
-               CMPIType type) {
+CMPIStatus Add(const void* handle, Kind kind, const char* function, const char* name,
+               const CMPIValue* value, CMPIType type) {
   return GuardedStatus([&] {
     CMPIStatus rc = Ok();
     Node* n = Enter(handle, kind, function, &rc);
@@ -49,8 +51,8 @@ CMPIData Get(const void* handle, Kind kind, const char* function, const char* na
   });
 }
 
-CMPIData GetAt(const void* handle, Kind kind, const char* function, CMPICount index, CMPIString** name,
-               CMPIStatus* rc) {
+CMPIData GetAt(const void* handle, Kind kind, const char* function, CMPICount index,
+               CMPIString** name, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIData {
     Node* n = Enter(handle, kind, function, rc);
     if (!n) return NotFoundData();
@@ -93,7 +95,8 @@ CMPIStatus ArgsRelease(CMPIArgs* as) { return ReleaseObject(as, Kind::Args, "Arg
 CMPIArgs* ArgsClone(const CMPIArgs* as, CMPIStatus* rc) {
   return Clone<CMPIArgs>(as, Kind::Args, "Args.clone", rc);
 }
-CMPIStatus ArgsAddArg(const CMPIArgs* as, const char* name, const CMPIValue* value, const CMPIType type) {
+CMPIStatus ArgsAddArg(const CMPIArgs* as, const char* name, const CMPIValue* value,
+                      const CMPIType type) {
   return Add(as, Kind::Args, "Args.addArg", name, value, type);
 }
 CMPIData ArgsGetArg(const CMPIArgs* as, const char* name, CMPIStatus* rc) {
@@ -106,14 +109,17 @@ CMPICount ArgsGetArgCount(const CMPIArgs* as, CMPIStatus* rc) {
   return Count(as, Kind::Args, "Args.getArgCount", rc);
 }
 
-CMPIStatus ContextRelease(CMPIContext* ctx) { return ReleaseObject(ctx, Kind::Context, "Context.release"); }
+CMPIStatus ContextRelease(CMPIContext* ctx) {
+  return ReleaseObject(ctx, Kind::Context, "Context.release");
+}
 CMPIContext* ContextClone(const CMPIContext* ctx, CMPIStatus* rc) {
   return Clone<CMPIContext>(ctx, Kind::Context, "Context.clone", rc);
 }
 CMPIData ContextGetEntry(const CMPIContext* ctx, const char* name, CMPIStatus* rc) {
   return Get(ctx, Kind::Context, "Context.getEntry", name, CMPI_RC_ERR_NO_SUCH_PROPERTY, rc);
 }
-CMPIData ContextGetEntryAt(const CMPIContext* ctx, CMPICount index, CMPIString** name, CMPIStatus* rc) {
+CMPIData ContextGetEntryAt(const CMPIContext* ctx, CMPICount index, CMPIString** name,
+                           CMPIStatus* rc) {
   return GetAt(ctx, Kind::Context, "Context.getEntryAt", index, name, rc);
 }
 CMPICount ContextGetEntryCount(const CMPIContext* ctx, CMPIStatus* rc) {

@@ -15,7 +15,9 @@ bool Admitted(const InstancePayload& p, std::string_view name) {
   return false;
 }
 
-CMPIStatus InstanceRelease(CMPIInstance* inst) { return ReleaseObject(inst, Kind::Instance, "Instance.release"); }
+CMPIStatus InstanceRelease(CMPIInstance* inst) {
+  return ReleaseObject(inst, Kind::Instance, "Instance.release");
+}
 
 CMPIInstance* InstanceClone(const CMPIInstance* inst, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIInstance* {
@@ -35,7 +37,8 @@ CMPIData InstanceGetProperty(const CMPIInstance* inst, const char* name, CMPISta
     if (!n) return NotFoundData();
     const Value* v = name ? Data(n).instance.Get(name) : nullptr;
     if (!v) {
-      SetStatus(rc, n->om, CMPI_RC_ERR_NO_SUCH_PROPERTY, std::string("no property ") + (name ? name : "(null)"));
+      SetStatus(rc, n->om, CMPI_RC_ERR_NO_SUCH_PROPERTY,
+                std::string("no property ") + (name ? name : "(null)"));
       return NotFoundData();
     }
     SetOk(rc);
@@ -43,7 +46,8 @@ CMPIData InstanceGetProperty(const CMPIInstance* inst, const char* name, CMPISta
   });
 }
 
-CMPIData InstanceGetPropertyAt(const CMPIInstance* inst, CMPICount index, CMPIString** name, CMPIStatus* rc) {
+CMPIData InstanceGetPropertyAt(const CMPIInstance* inst, CMPICount index, CMPIString** name,
+                               CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIData {
     Node* n = Enter(inst, Kind::Instance, "Instance.getPropertyAt", rc);
     if (!n) return NotFoundData();
@@ -71,13 +75,14 @@ CMPICount InstanceGetPropertyCount(const CMPIInstance* inst, CMPIStatus* rc) {
   });
 }
 
-CMPIStatus SetPropertyAs(const CMPIInstance* inst, const char* function, const char* name, const CMPIValue* value,
-                         CMPIType type) {
+CMPIStatus SetPropertyAs(const CMPIInstance* inst, const char* function, const char* name,
+                         const CMPIValue* value, CMPIType type) {
   return GuardedStatus([&] {
     CMPIStatus rc = Ok();
     Node* n = Enter(inst, Kind::Instance, function, &rc);
     if (!n) return rc;
-    if (!name || !*name) return MakeStatus(n->om, CMPI_RC_ERR_INVALID_PARAMETER, "property without a name");
+    if (!name || !*name)
+      return MakeStatus(n->om, CMPI_RC_ERR_INVALID_PARAMETER, "property without a name");
     Value v;
     CMPIrc read = ReadValue(value, type, v, function);
     if (read != CMPI_RC_OK) return MakeStatus(n->om, read, "value cannot be stored");
@@ -89,12 +94,13 @@ CMPIStatus SetPropertyAs(const CMPIInstance* inst, const char* function, const c
   });
 }
 
-CMPIStatus InstanceSetProperty(const CMPIInstance* inst, const char* name, const CMPIValue* value, CMPIType type) {
+CMPIStatus InstanceSetProperty(const CMPIInstance* inst, const char* name, const CMPIValue* value,
+                               CMPIType type) {
   return SetPropertyAs(inst, "Instance.setProperty", name, value, type);
 }
 
-CMPIStatus InstanceSetPropertyWithOrigin(const CMPIInstance* inst, const char* name, const CMPIValue* value,
-                                         const CMPIType type, const char*) {
+CMPIStatus InstanceSetPropertyWithOrigin(const CMPIInstance* inst, const char* name,
+                                         const CMPIValue* value, const CMPIType type, const char*) {
   return SetPropertyAs(inst, "Instance.setPropertyWithOrigin", name, value, type);
 }
 
@@ -111,7 +117,8 @@ CMPIObjectPath* InstanceGetObjectPath(const CMPIInstance* inst, CMPIStatus* rc) 
   });
 }
 
-CMPIStatus InstanceSetPropertyFilter(CMPIInstance* inst, const char** propertyList, const char** keys) {
+CMPIStatus InstanceSetPropertyFilter(CMPIInstance* inst, const char** propertyList,
+                                     const char** keys) {
   return GuardedStatus([&] {
     CMPIStatus rc = Ok();
     Node* n = Enter(inst, Kind::Instance, "Instance.setPropertyFilter", &rc);
@@ -158,10 +165,17 @@ CMPIStatus InstanceSetObjectPath(CMPIInstance* inst, const CMPIObjectPath* op) {
 }  // namespace
 
 const CMPIInstanceFT kInstanceFT = {
-    CMPICurrentVersion,       InstanceRelease,           InstanceClone,
-    InstanceGetProperty,      InstanceGetPropertyAt,     InstanceGetPropertyCount,
-    InstanceSetProperty,      InstanceGetObjectPath,     InstanceSetPropertyFilter,
-    InstanceSetObjectPath,    InstanceSetPropertyWithOrigin,
+    CMPICurrentVersion,
+    InstanceRelease,
+    InstanceClone,
+    InstanceGetProperty,
+    InstanceGetPropertyAt,
+    InstanceGetPropertyCount,
+    InstanceSetProperty,
+    InstanceGetObjectPath,
+    InstanceSetPropertyFilter,
+    InstanceSetObjectPath,
+    InstanceSetPropertyWithOrigin,
 };
 
 }  // namespace testcimom::detail

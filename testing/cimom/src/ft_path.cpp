@@ -9,10 +9,13 @@ Path& PathIn(Node* n) { return static_cast<PathPayload*>(n->payload.get())->path
 
 // A container-owned string view of one text member of the path.
 CMPIString* TextView(Node* n, const char* key, const std::string& text) {
-  return As<CMPIString>(View(n, key, [&] { return MakeChild(n, Kind::String, MakeStringPayload(text.c_str())); }));
+  return As<CMPIString>(
+      View(n, key, [&] { return MakeChild(n, Kind::String, MakeStringPayload(text.c_str())); }));
 }
 
-CMPIStatus PathRelease(CMPIObjectPath* op) { return ReleaseObject(op, Kind::ObjectPath, "ObjectPath.release"); }
+CMPIStatus PathRelease(CMPIObjectPath* op) {
+  return ReleaseObject(op, Kind::ObjectPath, "ObjectPath.release");
+}
 
 CMPIObjectPath* PathClone(const CMPIObjectPath* op, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIObjectPath* {
@@ -24,7 +27,8 @@ CMPIObjectPath* PathClone(const CMPIObjectPath* op, CMPIStatus* rc) {
 }
 
 // Sets one text member of the path.
-CMPIStatus SetText(CMPIObjectPath* op, const char* function, const char* text, std::string Path::*member) {
+CMPIStatus SetText(CMPIObjectPath* op, const char* function, const char* text,
+                   std::string Path::*member) {
   return GuardedStatus([&] {
     CMPIStatus rc = Ok();
     Node* n = Enter(op, Kind::ObjectPath, function, &rc);
@@ -35,8 +39,8 @@ CMPIStatus SetText(CMPIObjectPath* op, const char* function, const char* text, s
   });
 }
 
-CMPIString* GetText(const CMPIObjectPath* op, const char* function, const char* key, std::string Path::*member,
-                    CMPIStatus* rc) {
+CMPIString* GetText(const CMPIObjectPath* op, const char* function, const char* key,
+                    std::string Path::*member, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIString* {
     Node* n = Enter(op, Kind::ObjectPath, function, rc);
     if (!n) return nullptr;
@@ -64,12 +68,14 @@ CMPIString* PathGetClassName(const CMPIObjectPath* op, CMPIStatus* rc) {
   return GetText(op, "ObjectPath.getClassName", "class", &Path::className, rc);
 }
 
-CMPIStatus PathAddKey(CMPIObjectPath* op, const char* name, const CMPIValue* value, const CMPIType type) {
+CMPIStatus PathAddKey(CMPIObjectPath* op, const char* name, const CMPIValue* value,
+                      const CMPIType type) {
   return GuardedStatus([&] {
     CMPIStatus rc = Ok();
     Node* n = Enter(op, Kind::ObjectPath, "ObjectPath.addKey", &rc);
     if (!n) return rc;
-    if (!name || !*name) return MakeStatus(n->om, CMPI_RC_ERR_INVALID_PARAMETER, "key without a name");
+    if (!name || !*name)
+      return MakeStatus(n->om, CMPI_RC_ERR_INVALID_PARAMETER, "key without a name");
     Value v;
     CMPIrc read = ReadValue(value, type, v, "ObjectPath.addKey");
     if (read != CMPI_RC_OK) return MakeStatus(n->om, read, "key value cannot be stored");
@@ -85,7 +91,8 @@ CMPIData PathGetKey(const CMPIObjectPath* op, const char* name, CMPIStatus* rc) 
     if (!n) return NotFoundData();
     const Value* v = name ? PathIn(n).Key(name) : nullptr;
     if (!v) {
-      SetStatus(rc, n->om, CMPI_RC_ERR_NOT_FOUND, std::string("no key ") + (name ? name : "(null)"));
+      SetStatus(rc, n->om, CMPI_RC_ERR_NOT_FOUND,
+                std::string("no key ") + (name ? name : "(null)"));
       return NotFoundData();
     }
     SetOk(rc);
@@ -93,7 +100,8 @@ CMPIData PathGetKey(const CMPIObjectPath* op, const char* name, CMPIStatus* rc) 
   });
 }
 
-CMPIData PathGetKeyAt(const CMPIObjectPath* op, CMPICount index, CMPIString** name, CMPIStatus* rc) {
+CMPIData PathGetKeyAt(const CMPIObjectPath* op, CMPICount index, CMPIString** name,
+                      CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIData {
     Node* n = Enter(op, Kind::ObjectPath, "ObjectPath.getKeyAt", rc);
     if (!n) return NotFoundData();
@@ -117,7 +125,8 @@ CMPICount PathGetKeyCount(const CMPIObjectPath* op, CMPIStatus* rc) {
   });
 }
 
-CMPIStatus CopyFrom(CMPIObjectPath* op, const CMPIObjectPath* src, const char* function, bool host) {
+CMPIStatus CopyFrom(CMPIObjectPath* op, const CMPIObjectPath* src, const char* function,
+                    bool host) {
   return GuardedStatus([&] {
     CMPIStatus rc = Ok();
     Node* n = Enter(op, Kind::ObjectPath, function, &rc);
@@ -152,10 +161,12 @@ CMPIData NoQualifier(const CMPIObjectPath* op, const char* function, CMPIStatus*
 CMPIData PathGetClassQualifier(const CMPIObjectPath* op, const char*, CMPIStatus* rc) {
   return NoQualifier(op, "ObjectPath.getClassQualifier", rc);
 }
-CMPIData PathGetPropertyQualifier(const CMPIObjectPath* op, const char*, const char*, CMPIStatus* rc) {
+CMPIData PathGetPropertyQualifier(const CMPIObjectPath* op, const char*, const char*,
+                                  CMPIStatus* rc) {
   return NoQualifier(op, "ObjectPath.getPropertyQualifier", rc);
 }
-CMPIData PathGetMethodQualifier(const CMPIObjectPath* op, const char*, const char*, CMPIStatus* rc) {
+CMPIData PathGetMethodQualifier(const CMPIObjectPath* op, const char*, const char*,
+                                CMPIStatus* rc) {
   return NoQualifier(op, "ObjectPath.getMethodQualifier", rc);
 }
 CMPIData PathGetParameterQualifier(const CMPIObjectPath* op, const char*, const char*, const char*,

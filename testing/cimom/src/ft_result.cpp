@@ -22,7 +22,9 @@ void RecordViolation(Node* n, std::string what) {
   store.recorded.violations.push_back(std::move(what));
 }
 
-CMPIStatus ResultRelease(CMPIResult* rslt) { return ReleaseObject(rslt, Kind::Result, "Result.release"); }
+CMPIStatus ResultRelease(CMPIResult* rslt) {
+  return ReleaseObject(rslt, Kind::Result, "Result.release");
+}
 
 CMPIResult* ResultClone(const CMPIResult* rslt, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIResult* {
@@ -57,7 +59,8 @@ CMPIStatus ResultReturnInstance(const CMPIResult* rslt, const CMPIInstance* inst
     Node* instance = Arg(inst, Kind::Instance, "Result.returnInstance", &bad);
     if (!instance) {
       RecordViolation(n, bad ? "returnInstance of a released instance" : "returnInstance of NULL");
-      return MakeStatus(n->om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER, "no instance");
+      return MakeStatus(n->om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER,
+                        "no instance");
     }
     Delivered item;
     item.kind = Delivered::Kind::Instance;
@@ -78,7 +81,8 @@ CMPIStatus ResultReturnObjectPath(const CMPIResult* rslt, const CMPIObjectPath* 
     Node* path = Arg(ref, Kind::ObjectPath, "Result.returnObjectPath", &bad);
     if (!path) {
       RecordViolation(n, bad ? "returnObjectPath of a released path" : "returnObjectPath of NULL");
-      return MakeStatus(n->om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER, "no path");
+      return MakeStatus(n->om, bad ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_ERR_INVALID_PARAMETER,
+                        "no path");
     }
     Delivered item;
     item.kind = Delivered::Kind::ObjectPath;
@@ -120,8 +124,8 @@ CMPIStatus ResultReturnError(const CMPIResult* rslt, const CMPIError* er) {
 
 }  // namespace
 
-const CMPIResultFT kResultFT = {CMPICurrentVersion,   ResultRelease,          ResultClone,
-                                ResultReturnData,     ResultReturnInstance,   ResultReturnObjectPath,
-                                ResultReturnDone,     ResultReturnError};
+const CMPIResultFT kResultFT = {CMPICurrentVersion, ResultRelease,        ResultClone,
+                                ResultReturnData,   ResultReturnInstance, ResultReturnObjectPath,
+                                ResultReturnDone,   ResultReturnError};
 
 }  // namespace testcimom::detail

@@ -5,9 +5,13 @@ namespace testcimom::detail {
 namespace {
 
 const StringPayload& Text(Node* n) { return *static_cast<const StringPayload*>(n->payload.get()); }
-const DateTimePayload& Time(Node* n) { return *static_cast<const DateTimePayload*>(n->payload.get()); }
+const DateTimePayload& Time(Node* n) {
+  return *static_cast<const DateTimePayload*>(n->payload.get());
+}
 
-CMPIStatus StringRelease(CMPIString* st) { return ReleaseObject(st, Kind::String, "String.release"); }
+CMPIStatus StringRelease(CMPIString* st) {
+  return ReleaseObject(st, Kind::String, "String.release");
+}
 
 CMPIString* StringClone(const CMPIString* st, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIString* {
@@ -27,7 +31,9 @@ const char* StringGetCharPtr(const CMPIString* st, CMPIStatus* rc) {
   });
 }
 
-CMPIStatus DateTimeRelease(CMPIDateTime* dt) { return ReleaseObject(dt, Kind::DateTime, "DateTime.release"); }
+CMPIStatus DateTimeRelease(CMPIDateTime* dt) {
+  return ReleaseObject(dt, Kind::DateTime, "DateTime.release");
+}
 
 CMPIDateTime* DateTimeClone(const CMPIDateTime* dt, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIDateTime* {
@@ -71,8 +77,8 @@ CMPIBoolean DateTimeIsInterval(const CMPIDateTime* dt, CMPIStatus* rc) {
 
 const CMPIStringFT kStringFT = {CMPICurrentVersion, StringRelease, StringClone, StringGetCharPtr};
 
-const CMPIDateTimeFT kDateTimeFT = {CMPICurrentVersion, DateTimeRelease, DateTimeClone,
-                                    DateTimeGetBinaryFormat, DateTimeGetStringFormat,
-                                    DateTimeIsInterval};
+const CMPIDateTimeFT kDateTimeFT = {CMPICurrentVersion,      DateTimeRelease,
+                                    DateTimeClone,           DateTimeGetBinaryFormat,
+                                    DateTimeGetStringFormat, DateTimeIsInterval};
 
 }  // namespace testcimom::detail

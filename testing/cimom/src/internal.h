@@ -154,8 +154,8 @@ struct Node {
   bool managerOwned = false;  // a request's context or result: never released by a caller
   ObjectManager::Impl* om = nullptr;
   Arena* arena = nullptr;
-  Node* owner = nullptr;         // the container that owns it, or NULL for the caller's
-  std::vector<Node*> children;   // objects this container owns
+  Node* owner = nullptr;        // the container that owns it, or NULL for the caller's
+  std::vector<Node*> children;  // objects this container owns
   // Objects handed out for a member ("p:name", "e:3", "path"...), with the
   // container version they were made for.
   std::map<std::string, std::pair<Node*, std::uint64_t>> views;

@@ -14,14 +14,20 @@ bool IsUnsigned(CMPIType t) { return t == CMPI_char16 || IsUnsignedInteger(t); }
 Json ScalarJson(const Value& v) {
   if (v.null) return nullptr;
   switch (v.type) {
-    case CMPI_boolean: return v.u != 0;
+    case CMPI_boolean:
+      return v.u != 0;
     case CMPI_string:
-    case CMPI_dateTime: return v.text;
-    case CMPI_ref: return v.ref ? Json(ToText(*v.ref)) : Json(nullptr);
-    case CMPI_instance: return v.instance ? InstanceToJson(*v.instance) : Json(nullptr);
+    case CMPI_dateTime:
+      return v.text;
+    case CMPI_ref:
+      return v.ref ? Json(ToText(*v.ref)) : Json(nullptr);
+    case CMPI_instance:
+      return v.instance ? InstanceToJson(*v.instance) : Json(nullptr);
     case CMPI_real32:
-    case CMPI_real64: return v.r;
-    default: break;
+    case CMPI_real64:
+      return v.r;
+    default:
+      break;
   }
   if (IsSigned(v.type)) return v.s;
   return v.u;
@@ -89,12 +95,18 @@ bool TypedScalar(const Json& j, CMPIType type, Value& out, std::string& error) {
 
 // Reads a bare JSON scalar with the type it implies.
 bool BareScalar(const Json& j, Value& out, std::string& error) {
-  if (j.is_string()) out = Value::String(j.get<std::string>());
-  else if (j.is_boolean()) out = Value::Boolean(j.get<bool>());
-  else if (j.is_number_unsigned()) out = Value::Uint64(j.get<std::uint64_t>());
-  else if (j.is_number_integer()) out = Value::Sint64(j.get<std::int64_t>());
-  else if (j.is_number_float()) out = Value::Real(CMPI_real64, j.get<double>());
-  else if (j.is_null()) out = Value::Null(CMPI_string);
+  if (j.is_string())
+    out = Value::String(j.get<std::string>());
+  else if (j.is_boolean())
+    out = Value::Boolean(j.get<bool>());
+  else if (j.is_number_unsigned())
+    out = Value::Uint64(j.get<std::uint64_t>());
+  else if (j.is_number_integer())
+    out = Value::Sint64(j.get<std::int64_t>());
+  else if (j.is_number_float())
+    out = Value::Real(CMPI_real64, j.get<double>());
+  else if (j.is_null())
+    out = Value::Null(CMPI_string);
   else {
     error = "value " + j.dump() + " needs {\"type\", \"value\"}";
     return false;
@@ -102,8 +114,8 @@ bool BareScalar(const Json& j, Value& out, std::string& error) {
   return true;
 }
 
-bool CheckMembers(const Json& j, std::initializer_list<const char*> allowed, const std::string& what,
-                  std::string& error) {
+bool CheckMembers(const Json& j, std::initializer_list<const char*> allowed,
+                  const std::string& what, std::string& error) {
   if (!j.is_object()) {
     error = what + " must be an object";
     return false;
@@ -119,7 +131,8 @@ bool CheckMembers(const Json& j, std::initializer_list<const char*> allowed, con
   return true;
 }
 
-bool StringList(const Json& j, const char* member, std::vector<std::string>& out, std::string& error) {
+bool StringList(const Json& j, const char* member, std::vector<std::string>& out,
+                std::string& error) {
   if (!j.contains(member)) return true;
   const Json& list = j.at(member);
   if (!list.is_array()) {
@@ -147,12 +160,14 @@ bool OptionalString(const Json& j, const char* member, std::string& out, std::st
 }
 
 bool ClassFromJson(const Json& j, ClassDef& def, std::string& error) {
-  if (!CheckMembers(j, {"name", "superclass", "namespace", "registered", "properties", "keys"}, "class",
-                    error))
+  if (!CheckMembers(j, {"name", "superclass", "namespace", "registered", "properties", "keys"},
+                    "class", error))
     return false;
-  if (!OptionalString(j, "name", def.name, error) || !OptionalString(j, "superclass", def.superClass, error) ||
+  if (!OptionalString(j, "name", def.name, error) ||
+      !OptionalString(j, "superclass", def.superClass, error) ||
       !OptionalString(j, "namespace", def.nameSpace, error) ||
-      !StringList(j, "properties", def.properties, error) || !StringList(j, "keys", def.keys, error))
+      !StringList(j, "properties", def.properties, error) ||
+      !StringList(j, "keys", def.keys, error))
     return false;
   if (def.name.empty()) {
     error = "class without \"name\"";
@@ -254,9 +269,11 @@ Json InstanceToJson(const Instance& instance) {
 
 bool InstanceFromJson(const Json& j, Instance& out, std::vector<std::string>& keyNames,
                       std::string& error) {
-  if (!CheckMembers(j, {"class", "namespace", "properties", "keys"}, "instance", error)) return false;
+  if (!CheckMembers(j, {"class", "namespace", "properties", "keys"}, "instance", error))
+    return false;
   if (!OptionalString(j, "class", out.path.className, error) ||
-      !OptionalString(j, "namespace", out.path.nameSpace, error) || !StringList(j, "keys", keyNames, error))
+      !OptionalString(j, "namespace", out.path.nameSpace, error) ||
+      !StringList(j, "keys", keyNames, error))
     return false;
   if (out.path.className.empty()) {
     error = "instance without \"class\"";

@@ -7,18 +7,29 @@
 namespace testcimom {
 namespace {
 
-bool IsUnsignedType(CMPIType t) { return t == CMPI_boolean || t == CMPI_char16 || IsUnsignedInteger(t); }
+bool IsUnsignedType(CMPIType t) {
+  return t == CMPI_boolean || t == CMPI_char16 || IsUnsignedInteger(t);
+}
 bool IsSignedType(CMPIType t) { return IsSignedInteger(t); }
 bool IsRealType(CMPIType t) { return t == CMPI_real32 || t == CMPI_real64; }
 
 // Number of value bits of an integer type, for cutting a value to its width.
 int Bits(CMPIType t) {
   switch (t) {
-    case CMPI_boolean: return 1;
-    case CMPI_uint8: case CMPI_sint8: return 8;
-    case CMPI_char16: case CMPI_uint16: case CMPI_sint16: return 16;
-    case CMPI_uint32: case CMPI_sint32: return 32;
-    default: return 64;
+    case CMPI_boolean:
+      return 1;
+    case CMPI_uint8:
+    case CMPI_sint8:
+      return 8;
+    case CMPI_char16:
+    case CMPI_uint16:
+    case CMPI_sint16:
+      return 16;
+    case CMPI_uint32:
+    case CMPI_sint32:
+      return 32;
+    default:
+      return 64;
   }
 }
 
@@ -36,7 +47,8 @@ std::optional<Number> AsNumber(const Value& v) {
   if (IsUnsignedType(t)) return Number{false, false, v.u, static_cast<double>(v.u)};
   if (IsSignedType(t)) {
     bool neg = v.s < 0;
-    std::uint64_t mag = neg ? static_cast<std::uint64_t>(-(v.s + 1)) + 1 : static_cast<std::uint64_t>(v.s);
+    std::uint64_t mag =
+        neg ? static_cast<std::uint64_t>(-(v.s + 1)) + 1 : static_cast<std::uint64_t>(v.s);
     return Number{false, neg, mag, static_cast<double>(v.s)};
   }
   if (IsRealType(t)) return Number{true, v.r < 0, 0, v.r};
@@ -48,7 +60,8 @@ std::optional<Number> AsNumber(const Value& v) {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   }
   return true;
@@ -85,10 +98,18 @@ Value Value::Signed(CMPIType type, std::int64_t value) {
   v.type = type;
   v.null = false;
   switch (Bits(type)) {
-    case 8: v.s = static_cast<std::int8_t>(value); break;
-    case 16: v.s = static_cast<std::int16_t>(value); break;
-    case 32: v.s = static_cast<std::int32_t>(value); break;
-    default: v.s = value; break;
+    case 8:
+      v.s = static_cast<std::int8_t>(value);
+      break;
+    case 16:
+      v.s = static_cast<std::int16_t>(value);
+      break;
+    case 32:
+      v.s = static_cast<std::int32_t>(value);
+      break;
+    default:
+      v.s = value;
+      break;
   }
   return v;
 }
@@ -152,10 +173,13 @@ bool operator==(const Value& a, const Value& b) {
   }
   if (a.type != b.type) return false;
   switch (a.type) {
-    case CMPI_boolean: return a.u == b.u;
+    case CMPI_boolean:
+      return a.u == b.u;
     case CMPI_string:
-    case CMPI_dateTime: return a.text == b.text;
-    case CMPI_ref: return a.ref && b.ref && *a.ref == *b.ref;
+    case CMPI_dateTime:
+      return a.text == b.text;
+    case CMPI_ref:
+      return a.ref && b.ref && *a.ref == *b.ref;
     case CMPI_instance:
       if (!a.instance || !b.instance) return false;
       if (!(a.instance->path == b.instance->path)) return false;
@@ -165,7 +189,8 @@ bool operator==(const Value& a, const Value& b) {
         if (!other || !(*other == p.value)) return false;
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -221,10 +246,10 @@ struct TypeNameRow {
   const char* name;
 };
 constexpr TypeNameRow kTypeNames[] = {
-    {CMPI_boolean, "boolean"}, {CMPI_char16, "char16"},   {CMPI_real32, "real32"},
-    {CMPI_real64, "real64"},   {CMPI_uint8, "uint8"},     {CMPI_uint16, "uint16"},
-    {CMPI_uint32, "uint32"},   {CMPI_uint64, "uint64"},   {CMPI_sint8, "sint8"},
-    {CMPI_sint16, "sint16"},   {CMPI_sint32, "sint32"},   {CMPI_sint64, "sint64"},
+    {CMPI_boolean, "boolean"},   {CMPI_char16, "char16"}, {CMPI_real32, "real32"},
+    {CMPI_real64, "real64"},     {CMPI_uint8, "uint8"},   {CMPI_uint16, "uint16"},
+    {CMPI_uint32, "uint32"},     {CMPI_uint64, "uint64"}, {CMPI_sint8, "sint8"},
+    {CMPI_sint16, "sint16"},     {CMPI_sint32, "sint32"}, {CMPI_sint64, "sint64"},
     {CMPI_instance, "instance"}, {CMPI_ref, "ref"},       {CMPI_string, "string"},
     {CMPI_dateTime, "datetime"},
 };
@@ -248,8 +273,10 @@ std::optional<CMPIType> TypeFromName(std::string_view name) {
     name.remove_suffix(2);
   }
   std::optional<CMPIType> element;
-  if (SameName(name, "reference")) element = CMPI_ref;
-  else if (SameName(name, "chars")) element = CMPI_string;
+  if (SameName(name, "reference"))
+    element = CMPI_ref;
+  else if (SameName(name, "chars"))
+    element = CMPI_string;
   for (const auto& row : kTypeNames) {
     if (!element && SameName(name, row.name)) element = row.type;
   }

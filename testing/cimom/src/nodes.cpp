@@ -13,15 +13,24 @@ thread_local RequestFrame* t_frames = nullptr;
 
 const void* TableOf(Kind kind) {
   switch (kind) {
-    case Kind::String: return &kStringFT;
-    case Kind::ObjectPath: return &kObjectPathFT;
-    case Kind::Instance: return &kInstanceFT;
-    case Kind::Array: return &kArrayFT;
-    case Kind::Args: return &kArgsFT;
-    case Kind::Context: return &kContextFT;
-    case Kind::Result: return &kResultFT;
-    case Kind::Enumeration: return &kEnumerationFT;
-    case Kind::DateTime: return &kDateTimeFT;
+    case Kind::String:
+      return &kStringFT;
+    case Kind::ObjectPath:
+      return &kObjectPathFT;
+    case Kind::Instance:
+      return &kInstanceFT;
+    case Kind::Array:
+      return &kArrayFT;
+    case Kind::Args:
+      return &kArgsFT;
+    case Kind::Context:
+      return &kContextFT;
+    case Kind::Result:
+      return &kResultFT;
+    case Kind::Enumeration:
+      return &kEnumerationFT;
+    case Kind::DateTime:
+      return &kDateTimeFT;
   }
   return nullptr;
 }
@@ -46,15 +55,24 @@ Arena::~Arena() {
 
 const char* KindName(Kind kind) {
   switch (kind) {
-    case Kind::String: return "CMPIString";
-    case Kind::ObjectPath: return "CMPIObjectPath";
-    case Kind::Instance: return "CMPIInstance";
-    case Kind::Array: return "CMPIArray";
-    case Kind::Args: return "CMPIArgs";
-    case Kind::Context: return "CMPIContext";
-    case Kind::Result: return "CMPIResult";
-    case Kind::Enumeration: return "CMPIEnumeration";
-    case Kind::DateTime: return "CMPIDateTime";
+    case Kind::String:
+      return "CMPIString";
+    case Kind::ObjectPath:
+      return "CMPIObjectPath";
+    case Kind::Instance:
+      return "CMPIInstance";
+    case Kind::Array:
+      return "CMPIArray";
+    case Kind::Args:
+      return "CMPIArgs";
+    case Kind::Context:
+      return "CMPIContext";
+    case Kind::Result:
+      return "CMPIResult";
+    case Kind::Enumeration:
+      return "CMPIEnumeration";
+    case Kind::DateTime:
+      return "CMPIDateTime";
   }
   return "CMPIObject";
 }
@@ -89,8 +107,9 @@ Node* MakeNode(ObjectManager::Impl& om, Arena& arena, Node* owner, Kind kind,
   node->owner = owner;
   node->ft = TableOf(kind);
   node->payload = std::move(payload);
-  node->hdl = kind == Kind::String ? static_cast<void*>(static_cast<StringPayload*>(node->payload.get())->text)
-                                   : static_cast<void*>(node.get());
+  node->hdl = kind == Kind::String
+                  ? static_cast<void*>(static_cast<StringPayload*>(node->payload.get())->text)
+                  : static_cast<void*>(node.get());
   Node* raw = node.get();
   std::lock_guard<std::mutex> lock(arena.mutex);
   arena.nodes.push_back(std::move(node));
@@ -214,8 +233,9 @@ Node* Enter(const void* handle, Kind kind, const char* function, CMPIStatus* rc,
   if (node->kind != kind) {
     problem = std::string("a ") + KindName(node->kind) + " passed to " + function;
   } else if (node->released) {
-    problem = (isRelease ? std::string("second release of a ") : std::string("use of a released ")) +
-              Describe(node) + " in " + function;
+    problem =
+        (isRelease ? std::string("second release of a ") : std::string("use of a released ")) +
+        Describe(node) + " in " + function;
   } else if (isRelease && node->managerOwned) {
     problem = std::string("release of the ") + KindName(node->kind) +
               " that the object manager owns for the request, in " + function;
@@ -243,7 +263,9 @@ ObjectManager::Impl* EnterBroker(const CMPIBroker* broker, const char* function,
   }
   ObjectManager::Impl* om = FromBroker(broker);
   if (!om) {
-    Violation(nullptr, std::string("a broker that is not one of the in-memory object manager, in ") + function);
+    Violation(
+        nullptr,
+        std::string("a broker that is not one of the in-memory object manager, in ") + function);
     SetStatus(rc, nullptr, CMPI_RC_ERR_INVALID_HANDLE, "");
     return nullptr;
   }
@@ -260,7 +282,8 @@ Node* Arg(const void* handle, Kind kind, const char* function, bool* bad) {
   if (!node) return nullptr;
   std::string problem;
   if (node->kind != kind) {
-    problem = std::string("a ") + KindName(node->kind) + " passed as " + KindName(kind) + " to " + function;
+    problem = std::string("a ") + KindName(node->kind) + " passed as " + KindName(kind) + " to " +
+              function;
   } else if (node->released) {
     problem = std::string("a released ") + Describe(node) + " passed to " + function;
   }

@@ -34,17 +34,21 @@ bool Matches(const Fault& f, std::uint64_t number, std::string_view function) {
   if (f.atCall != 0 && (f.onward ? number < f.atCall : number != f.atCall)) return false;
   if (f.function.empty()) return true;
   if (f.function.back() == '*')
-    return function.substr(0, f.function.size() - 1) == std::string_view(f.function).substr(0, f.function.size() - 1);
+    return function.substr(0, f.function.size() - 1) ==
+           std::string_view(f.function).substr(0, f.function.size() - 1);
   return f.function == function;
 }
 
-std::string DefaultNamespace(std::string_view ns) { return ns.empty() ? "root/cimv2" : std::string(ns); }
+std::string DefaultNamespace(std::string_view ns) {
+  return ns.empty() ? "root/cimv2" : std::string(ns);
+}
 
 }  // namespace
 
 // ---- Impl ----------------------------------------------------------------------
 
-ObjectManager::Impl::Impl(ObjectManager* owner) : self(owner), ownArena(std::make_unique<detail::Arena>()) {
+ObjectManager::Impl::Impl(ObjectManager* owner)
+    : self(owner), ownArena(std::make_unique<detail::Arena>()) {
   broker.hdl = this;
   broker.bft = &detail::kBrokerFT;
   broker.eft = &detail::kBrokerEncFT;
@@ -59,7 +63,8 @@ ObjectManager::Impl::~Impl() {
   Registry().erase(this);
 }
 
-std::optional<InjectedFailure> ObjectManager::Impl::Count(std::string_view function, bool numbered) {
+std::optional<InjectedFailure> ObjectManager::Impl::Count(std::string_view function,
+                                                          bool numbered) {
   std::lock_guard<std::mutex> lock(mutex);
   auto it = counts.find(function);
   if (it == counts.end()) it = counts.emplace(std::string(function), 0).first;
@@ -76,7 +81,8 @@ std::optional<InjectedFailure> ObjectManager::Impl::Count(std::string_view funct
   return std::nullopt;
 }
 
-static_assert(static_cast<std::size_t>(detail::Kind::DateTime) + 1 == ObjectManager::Impl::kKindCount,
+static_assert(static_cast<std::size_t>(detail::Kind::DateTime) + 1 ==
+                  ObjectManager::Impl::kKindCount,
               "one live-object counter per kind of CMPI object");
 
 void ObjectManager::Impl::ObjectMade(detail::Kind kind) {
@@ -96,14 +102,16 @@ Path ObjectManager::Impl::PathOf(const Instance& instance) const {
   return repo.PathOf(instance);
 }
 
-std::vector<std::string> ObjectManager::Impl::KeyNames(std::string_view ns, std::string_view name) const {
+std::vector<std::string> ObjectManager::Impl::KeyNames(std::string_view ns,
+                                                       std::string_view name) const {
   std::lock_guard<std::mutex> lock(mutex);
   return repo.KeyNames(ns, name);
 }
 
 namespace {
 // The rc for a namespace or class that the repository does not know.
-CMPIrc UnknownClass(const detail::Repository& repo, std::string_view ns, std::string_view cls, std::string& message) {
+CMPIrc UnknownClass(const detail::Repository& repo, std::string_view ns, std::string_view cls,
+                    std::string& message) {
   if (!repo.HasNamespace(ns)) {
     message = "unknown namespace " + std::string(ns);
     return CMPI_RC_ERR_INVALID_NAMESPACE;
@@ -129,10 +137,12 @@ CMPIrc ObjectManager::Impl::Enumerate(std::string_view ns, std::string_view clas
   return CMPI_RC_OK;
 }
 
-CMPIrc ObjectManager::Impl::Get(const Path& path, const std::optional<std::vector<std::string>>& properties,
+CMPIrc ObjectManager::Impl::Get(const Path& path,
+                                const std::optional<std::vector<std::string>>& properties,
                                 Instance& out, std::string& message) const {
   std::lock_guard<std::mutex> lock(mutex);
-  if (CMPIrc rc = UnknownClass(repo, path.nameSpace, path.className, message); rc != CMPI_RC_OK) return rc;
+  if (CMPIrc rc = UnknownClass(repo, path.nameSpace, path.className, message); rc != CMPI_RC_OK)
+    return rc;
   const Instance* stored = repo.FindInstance(path);
   if (!stored) {
     message = "no instance " + ToText(path);
@@ -147,7 +157,8 @@ CMPIrc ObjectManager::Impl::Create(Instance instance, Path& created, std::string
   std::lock_guard<std::mutex> lock(mutex);
   instance.path.nameSpace = DefaultNamespace(instance.path.nameSpace);
   const Path& given = instance.path;
-  if (CMPIrc rc = UnknownClass(repo, given.nameSpace, given.className, message); rc != CMPI_RC_OK) return rc;
+  if (CMPIrc rc = UnknownClass(repo, given.nameSpace, given.className, message); rc != CMPI_RC_OK)
+    return rc;
   for (const auto& key : repo.KeyNames(given.nameSpace, given.className)) {
     if (!instance.Get(key) && !given.Key(key)) {
       message = "key property " + key + " missing";
@@ -165,7 +176,8 @@ CMPIrc ObjectManager::Impl::Create(Instance instance, Path& created, std::string
 }
 
 CMPIrc ObjectManager::Impl::Modify(const Path& path, const Instance& instance,
-                                   const std::optional<std::vector<std::string>>& properties, std::string& message) {
+                                   const std::optional<std::vector<std::string>>& properties,
+                                   std::string& message) {
   std::lock_guard<std::mutex> lock(mutex);
   Instance* stored = repo.FindInstance(path);
   if (!stored) {
@@ -209,7 +221,8 @@ CMPIrc ObjectManager::Impl::Registered(std::string_view ns, std::string_view cla
   return CMPI_RC_OK;
 }
 
-bool ObjectManager::Impl::ClassIsA(std::string_view ns, std::string_view name, std::string_view ancestor) const {
+bool ObjectManager::Impl::ClassIsA(std::string_view ns, std::string_view name,
+                                   std::string_view ancestor) const {
   std::lock_guard<std::mutex> lock(mutex);
   return repo.IsA(ns, name, ancestor);
 }
@@ -256,7 +269,8 @@ std::unique_ptr<ObjectManager> ObjectManager::FromJson(std::string_view text, st
   return om;
 }
 
-std::unique_ptr<ObjectManager> ObjectManager::FromJsonFile(const std::string& fileName, std::string* error) {
+std::unique_ptr<ObjectManager> ObjectManager::FromJsonFile(const std::string& fileName,
+                                                           std::string* error) {
   std::ifstream in(fileName);
   if (!in) {
     if (error) *error = "cannot read " + fileName;
@@ -289,7 +303,8 @@ void ObjectManager::AddInstance(Instance instance) {
   impl_->repo.AddInstance(std::move(instance));
 }
 
-std::optional<ClassDef> ObjectManager::FindClass(std::string_view nameSpace, std::string_view name) const {
+std::optional<ClassDef> ObjectManager::FindClass(std::string_view nameSpace,
+                                                 std::string_view name) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   const ClassDef* c = impl_->repo.FindClass(nameSpace, name);
   return c ? std::optional<ClassDef>(*c) : std::nullopt;
@@ -300,16 +315,19 @@ std::vector<ClassDef> ObjectManager::Classes(std::string_view nameSpace) const {
   return impl_->repo.Classes(nameSpace);
 }
 
-std::vector<std::string> ObjectManager::Descendants(std::string_view nameSpace, std::string_view name) const {
+std::vector<std::string> ObjectManager::Descendants(std::string_view nameSpace,
+                                                    std::string_view name) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->repo.Descendants(nameSpace, name);
 }
 
-bool ObjectManager::IsA(std::string_view nameSpace, std::string_view name, std::string_view ancestor) const {
+bool ObjectManager::IsA(std::string_view nameSpace, std::string_view name,
+                        std::string_view ancestor) const {
   return impl_->ClassIsA(nameSpace, name, ancestor);
 }
 
-std::vector<std::string> ObjectManager::KeyNames(std::string_view nameSpace, std::string_view name) const {
+std::vector<std::string> ObjectManager::KeyNames(std::string_view nameSpace,
+                                                 std::string_view name) const {
   return impl_->KeyNames(nameSpace, name);
 }
 
@@ -321,7 +339,8 @@ std::optional<Instance> ObjectManager::FindInstance(const Path& path) const {
   return found ? std::optional<Instance>(*found) : std::nullopt;
 }
 
-std::vector<Instance> ObjectManager::Instances(std::string_view nameSpace, std::string_view className) const {
+std::vector<Instance> ObjectManager::Instances(std::string_view nameSpace,
+                                               std::string_view className) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   std::vector<Instance> out;
   for (const Instance* i : impl_->repo.InstancesOf(nameSpace, className)) out.push_back(*i);
@@ -406,7 +425,8 @@ void ObjectManager::ResetCounters() {
   impl_->faultedCalls.clear();
   impl_->counts.clear();
   for (std::size_t i = 0; i < Impl::kKindCount; ++i) {
-    impl_->peak[i].store(impl_->alive[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    impl_->peak[i].store(impl_->alive[i].load(std::memory_order_relaxed),
+                         std::memory_order_relaxed);
   }
 }
 
@@ -420,7 +440,9 @@ std::optional<std::size_t> KindIndex(std::string_view typeName) {
   return std::nullopt;
 }
 
-std::size_t NotBelowZero(std::int64_t count) { return count > 0 ? static_cast<std::size_t>(count) : 0; }
+std::size_t NotBelowZero(std::int64_t count) {
+  return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
 
 }  // namespace
 
@@ -449,22 +471,32 @@ std::vector<std::string> ObjectManager::Violations() const {
 std::string LevelName(const BrokerMessage& message) {
   if (message.kind == BrokerMessage::Kind::Log) {
     switch (message.level) {
-      case CMPI_SEV_ERROR: return "error";
-      case CMPI_SEV_INFO: return "info";
-      case CMPI_SEV_WARNING: return "warning";
-      case CMPI_DEV_DEBUG: return "debug";
-      default: return std::to_string(message.level);
+      case CMPI_SEV_ERROR:
+        return "error";
+      case CMPI_SEV_INFO:
+        return "info";
+      case CMPI_SEV_WARNING:
+        return "warning";
+      case CMPI_DEV_DEBUG:
+        return "debug";
+      default:
+        return std::to_string(message.level);
     }
   }
   switch (message.level) {
-    case CMPI_LEV_INFO: return "info";
-    case CMPI_LEV_WARNING: return "warning";
-    case CMPI_LEV_VERBOSE: return "verbose";
-    default: return std::to_string(message.level);
+    case CMPI_LEV_INFO:
+      return "info";
+    case CMPI_LEV_WARNING:
+      return "warning";
+    case CMPI_LEV_VERBOSE:
+      return "verbose";
+    default:
+      return std::to_string(message.level);
   }
 }
 
-std::vector<BrokerMessage> ObjectManager::BrokerMessages(std::optional<BrokerMessage::Kind> kind) const {
+std::vector<BrokerMessage> ObjectManager::BrokerMessages(
+    std::optional<BrokerMessage::Kind> kind) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   if (!kind) return impl_->messages;
   std::vector<BrokerMessage> out;
@@ -482,8 +514,8 @@ void ObjectManager::ClearBrokerMessages() {
 std::vector<std::string> ObjectManager::Logs() const {
   std::vector<std::string> lines;
   for (const BrokerMessage& m : BrokerMessages()) {
-    lines.push_back((m.kind == BrokerMessage::Kind::Log ? "log " : "trace ") + std::to_string(m.level) + " " +
-                    m.component + ": " + m.text);
+    lines.push_back((m.kind == BrokerMessage::Kind::Log ? "log " : "trace ") +
+                    std::to_string(m.level) + " " + m.component + ": " + m.text);
   }
   return lines;
 }

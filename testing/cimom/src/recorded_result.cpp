@@ -14,7 +14,8 @@ std::vector<std::string> RecordedResult::Lines() const {
 std::vector<Path> RecordedResult::Paths() const {
   std::vector<Path> paths;
   for (const auto& item : items) {
-    if (item.kind == Delivered::Kind::ObjectPath || item.kind == Delivered::Kind::Instance) paths.push_back(item.path);
+    if (item.kind == Delivered::Kind::ObjectPath || item.kind == Delivered::Kind::Instance)
+      paths.push_back(item.path);
   }
   return paths;
 }

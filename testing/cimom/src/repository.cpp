@@ -52,7 +52,8 @@ void Repository::AddInstance(Instance instance) {
       throw std::invalid_argument("instance of " + given.className + " lacks key property " + key);
   }
   Path path = PathOf(instance);
-  if (FindInstance(path)) throw std::invalid_argument("instance " + ToText(path) + " exists already");
+  if (FindInstance(path))
+    throw std::invalid_argument("instance " + ToText(path) + " exists already");
   instance.path = std::move(path);
   instances_.push_back(std::move(instance));
 }
@@ -114,7 +115,8 @@ std::vector<std::string> Repository::KeyNames(std::string_view ns, std::string_v
   return keys;
 }
 
-std::vector<std::string> Repository::DeclaredUpTo(std::string_view ns, std::string_view name) const {
+std::vector<std::string> Repository::DeclaredUpTo(std::string_view ns,
+                                                  std::string_view name) const {
   std::vector<std::string> out;
   for (const ClassDef* c = FindClass(ns, name); c;
        c = c->superClass.empty() ? nullptr : FindClass(ns, c->superClass)) {
@@ -145,7 +147,8 @@ Path Repository::PathOf(const Instance& instance) const {
   }
   path.keys = instance.path.keys;
   for (const auto& p : instance.properties) {
-    if (p.value.type == CMPI_ref && !p.value.null && !path.Key(p.name)) path.SetKey(p.name, p.value);
+    if (p.value.type == CMPI_ref && !p.value.null && !path.Key(p.name))
+      path.SetKey(p.name, p.value);
   }
   return path;
 }
@@ -174,7 +177,8 @@ bool Repository::RemoveInstance(const Path& path) {
   return false;
 }
 
-std::vector<const Instance*> Repository::InstancesOf(std::string_view ns, std::string_view name) const {
+std::vector<const Instance*> Repository::InstancesOf(std::string_view ns,
+                                                     std::string_view name) const {
   std::vector<const Instance*> out;
   for (const auto& i : instances_) {
     if (SameName(i.path.nameSpace, ns) && IsA(ns, i.path.className, name)) out.push_back(&i);

@@ -27,12 +27,14 @@ Request::Request(ObjectManager& om) : om_(om), state_(std::make_unique<State>())
 
   auto entries = std::make_unique<detail::EntriesPayload>();
   entries->entries.push_back(Property{CMPIInvocationFlags, Value::Uint32(0)});
-  state_->context = detail::MakeNode(impl, state_->arena, nullptr, detail::Kind::Context, std::move(entries));
+  state_->context =
+      detail::MakeNode(impl, state_->arena, nullptr, detail::Kind::Context, std::move(entries));
   state_->context->managerOwned = true;
 
   auto result = std::make_unique<detail::ResultPayload>();
   result->store = state_->store;
-  state_->result = detail::MakeNode(impl, state_->arena, nullptr, detail::Kind::Result, std::move(result));
+  state_->result =
+      detail::MakeNode(impl, state_->arena, nullptr, detail::Kind::Result, std::move(result));
   state_->result->managerOwned = true;
 }
 
@@ -45,7 +47,9 @@ const CMPIContext* Request::Context() const { return detail::As<CMPIContext>(sta
 
 const CMPIResult* Request::Result() const { return detail::As<CMPIResult>(state_->result); }
 
-void Request::SetInvocationFlags(CMPIUint32 flags) { SetContextEntry(CMPIInvocationFlags, Value::Uint32(flags)); }
+void Request::SetInvocationFlags(CMPIUint32 flags) {
+  SetContextEntry(CMPIInvocationFlags, Value::Uint32(flags));
+}
 
 void Request::SetContextEntry(std::string_view name, const Value& value) {
   std::vector<Property>* entries = ContextEntries(state_->context);

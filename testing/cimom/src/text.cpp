@@ -57,7 +57,9 @@ class PathParser {
 
  private:
   bool Fail(std::string message) {
-    if (error_.empty()) error_ = message + " at offset " + std::to_string(pos_) + " of \"" + std::string(text_) + "\"";
+    if (error_.empty())
+      error_ =
+          message + " at offset " + std::to_string(pos_) + " of \"" + std::string(text_) + "\"";
     return false;
   }
 
@@ -186,14 +188,20 @@ std::string ToText(const Value& value) {
     return out + "}";
   }
   switch (value.type) {
-    case CMPI_boolean: return value.u ? "true" : "false";
+    case CMPI_boolean:
+      return value.u ? "true" : "false";
     case CMPI_string:
-    case CMPI_dateTime: return Quote(value.text);
-    case CMPI_ref: return value.ref ? Quote(ToText(*value.ref)) : "NULL";
-    case CMPI_instance: return value.instance ? Quote(ToText(*value.instance)) : "NULL";
+    case CMPI_dateTime:
+      return Quote(value.text);
+    case CMPI_ref:
+      return value.ref ? Quote(ToText(*value.ref)) : "NULL";
+    case CMPI_instance:
+      return value.instance ? Quote(ToText(*value.instance)) : "NULL";
     case CMPI_real32:
-    case CMPI_real64: return RealText(value.r);
-    default: break;
+    case CMPI_real64:
+      return RealText(value.r);
+    default:
+      break;
   }
   if (IsSignedInteger(value.type)) return std::to_string(value.s);
   return std::to_string(value.u);
@@ -208,8 +216,9 @@ std::string ToText(const Path& path) {
   if (out.starts_with("//")) out.insert(0, "///");
   std::vector<const Property*> keys;
   for (const auto& k : path.keys) keys.push_back(&k);
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const Property* a, const Property* b) { return Lower(a->name) < Lower(b->name); });
+  std::stable_sort(keys.begin(), keys.end(), [](const Property* a, const Property* b) {
+    return Lower(a->name) < Lower(b->name);
+  });
   for (std::size_t i = 0; i < keys.size(); ++i) {
     out += i ? "," : ".";
     out += keys[i]->name + "=" + ToText(keys[i]->value);

@@ -29,15 +29,24 @@ const std::string& TestPluginPath(TestPlugin plugin) {
   static const std::string marker = HALVET_TEST_PLUGIN_MARKER;
   static const std::string noDelete = HALVET_TEST_PLUGIN_NODELETE;
   switch (plugin) {
-    case TestPlugin::kAcceptAll: return accept;
-    case TestPlugin::kRefuseAll: return refuse;
-    case TestPlugin::kPairKey: return pairKey;
-    case TestPlugin::kFillSlot: return fillSlot;
-    case TestPlugin::kNoSymbol: return noSymbol;
-    case TestPlugin::kNotALibrary: return notALibrary;
-    case TestPlugin::kDataObject: return dataObject;
-    case TestPlugin::kMarker: return marker;
-    case TestPlugin::kNoDelete: return noDelete;
+    case TestPlugin::kAcceptAll:
+      return accept;
+    case TestPlugin::kRefuseAll:
+      return refuse;
+    case TestPlugin::kPairKey:
+      return pairKey;
+    case TestPlugin::kFillSlot:
+      return fillSlot;
+    case TestPlugin::kNoSymbol:
+      return noSymbol;
+    case TestPlugin::kNotALibrary:
+      return notALibrary;
+    case TestPlugin::kDataObject:
+      return dataObject;
+    case TestPlugin::kMarker:
+      return marker;
+    case TestPlugin::kNoDelete:
+      return noDelete;
   }
   return notALibrary;
 }

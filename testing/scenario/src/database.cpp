@@ -31,16 +31,17 @@ bool BuildDatabase(const std::string& path, std::string_view sql, std::string* e
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<sqlite3, CloseDatabase> db(raw);
   if (rc != SQLITE_OK) {
-    return Fail(path, error, "cannot create " + path + ": " +
-                                 (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    return Fail(path, error,
+                "cannot create " + path + ": " +
+                    (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
   }
   const std::string text(sql);
   char* rawMessage = nullptr;
   rc = sqlite3_exec(db.get(), text.c_str(), nullptr, nullptr, &rawMessage);
   std::unique_ptr<char, FreeMessage> message(rawMessage);
   if (rc != SQLITE_OK) {
-    return Fail(path, error, "SQL failed in " + path + ": " +
-                                 (message ? message.get() : sqlite3_errstr(rc)));
+    return Fail(path, error,
+                "SQL failed in " + path + ": " + (message ? message.get() : sqlite3_errstr(rc)));
   }
   if (sqlite3_close(db.release()) != SQLITE_OK) {
     return Fail(path, error, "cannot close " + path);

@@ -108,11 +108,16 @@ int ChildMain(const ScenarioFiles& files, const std::function<int(Output&)>& bod
 
 const char* OutcomeName(IsolatedResult::Outcome outcome) {
   switch (outcome) {
-    case IsolatedResult::Outcome::kExited: return "exited";
-    case IsolatedResult::Outcome::kSignalled: return "killed by a signal";
-    case IsolatedResult::Outcome::kNamespaceUnavailable: return "namespace unavailable";
-    case IsolatedResult::Outcome::kNamespaceFailed: return "namespace failed";
-    case IsolatedResult::Outcome::kSetupFailed: return "setup failed";
+    case IsolatedResult::Outcome::kExited:
+      return "exited";
+    case IsolatedResult::Outcome::kSignalled:
+      return "killed by a signal";
+    case IsolatedResult::Outcome::kNamespaceUnavailable:
+      return "namespace unavailable";
+    case IsolatedResult::Outcome::kNamespaceFailed:
+      return "namespace failed";
+    case IsolatedResult::Outcome::kSetupFailed:
+      return "setup failed";
   }
   return "?";
 }

@@ -59,7 +59,8 @@ bool Reopen(const PreparedSource& source, UniqueFd* fd, std::string* error) {
   if (!fd->valid()) {
     return Fail(error, "cannot open " + source.path + " inside the namespace: " + ErrnoText(errno));
   }
-  struct stat before {}, now {};
+  struct stat before {
+  }, now{};
   if (::fstat(source.fd.get(), &before) != 0 || ::fstat(fd->get(), &now) != 0 ||
       before.st_dev != now.st_dev || before.st_ino != now.st_ino) {
     return Fail(error, source.path + " changed while the namespace was made");
@@ -244,9 +245,8 @@ int EnterPreparedScenario(const PreparedScenario& prepared, std::string* error) 
   // which are then covered in turn.
   std::vector<std::string> order;
   for (const auto& [directory, plan] : plans) order.push_back(directory);
-  std::stable_sort(order.begin(), order.end(), [](const std::string& a, const std::string& b) {
-    return Depth(a) < Depth(b);
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const std::string& a, const std::string& b) { return Depth(a) < Depth(b); });
   for (const std::string& directory : order) {
     const CoverPlan& plan = plans[directory];
     if (!CoverDirectory(directory, plan.hidden, plan.added, error)) return kNamespaceBuildFailed;

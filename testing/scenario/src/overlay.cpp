@@ -165,8 +165,8 @@ bool Restore(int dirFd, int newFd, const std::string& directory, const OriginalE
 
 // Creates the leading directories of `name` below `newFd` and returns an
 // O_PATH descriptor of the last one (the tmpfs root itself for a plain name).
-bool OpenParent(int newFd, const std::string& directory, const std::string& name,
-                UniqueFd* parent, std::string* error) {
+bool OpenParent(int newFd, const std::string& directory, const std::string& name, UniqueFd* parent,
+                std::string* error) {
   parent->Reset(::openat(newFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!parent->valid()) return Fail(error, "cannot open", directory, errno);
   std::size_t start = 0;
@@ -176,7 +176,8 @@ bool OpenParent(int newFd, const std::string& directory, const std::string& name
     if (::mkdirat(parent->get(), part.c_str(), 0755) != 0 && errno != EEXIST) {
       return Fail(error, "cannot make directory", directory + "/" + name.substr(0, slash), errno);
     }
-    UniqueFd next(::openat(parent->get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd next(
+        ::openat(parent->get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.valid()) {
       return Fail(error, "cannot open", directory + "/" + name.substr(0, slash), errno);
     }
@@ -192,7 +193,8 @@ bool Add(int newFd, const std::string& directory, const AddedEntry& entry, std::
   UniqueFd parent;
   if (!OpenParent(newFd, directory, entry.name, &parent, error)) return false;
   const std::string leaf = entry.name.substr(entry.name.rfind('/') + 1);
-  int fd = ::openat(parent.get(), leaf.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, entry.mode);
+  int fd =
+      ::openat(parent.get(), leaf.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, entry.mode);
   if (fd < 0) return Fail(error, "cannot create", shown, errno);
   // The creation mode passed the umask; set it exactly.
   int modeRc = ::fchmod(fd, entry.mode);
@@ -221,8 +223,8 @@ bool CheckAdded(const std::vector<AddedEntry>& added, const std::vector<Original
     if (entry.sourceFd >= 0) {
       struct stat st {};
       if (::fstat(entry.sourceFd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        return FailText(error, "source for " + directory + "/" + entry.name +
-                                   " is not a regular file");
+        return FailText(error,
+                        "source for " + directory + "/" + entry.name + " is not a regular file");
       }
     }
     if (entry.name.find('/') == std::string::npos) continue;

@@ -67,8 +67,9 @@ std::unique_ptr<ProviderSession> ProviderSession::Open(testcimom::ObjectManager&
     return nullptr;
   };
   if (options.requirePrivateNamespace && !InPrivateNamespace()) {
-    return fail("not inside a scenario's private namespace: the provider would read the "
-                "machine's own /tmp/Association.db and /usr/local");
+    return fail(
+        "not inside a scenario's private namespace: the provider would read the "
+        "machine's own /tmp/Association.db and /usr/local");
   }
   // As SFCB loads a provider: every symbol resolved now, and the library's
   // symbols visible to what it loads later (plugins, client libraries).
@@ -95,7 +96,8 @@ std::unique_ptr<ProviderSession> ProviderSession::Open(testcimom::ObjectManager&
   };
   bool made = options.associationFirst ? makeAssociation() && makeInstance()
                                        : makeInstance() && makeAssociation();
-  if (!made) return fail(options.library + ": a factory returned no MI record or no function table");
+  if (!made)
+    return fail(options.library + ": a factory returned no MI record or no function table");
   return session;
 }
 
@@ -114,7 +116,8 @@ CMPIInstanceMI* ProviderSession::CreateInstanceMI(const CMPIBroker* broker) {
   if (factory == nullptr) return nullptr;
   testcimom::Request request(om_);
   CMPIStatus status{CMPI_RC_OK, nullptr};
-  CMPIInstanceMI* mi = factory(broker != nullptr ? broker : om_.Broker(), request.Context(), &status);
+  CMPIInstanceMI* mi =
+      factory(broker != nullptr ? broker : om_.Broker(), request.Context(), &status);
   instanceFactoryStatus_ = Record(status);
   if (mi != nullptr) {
     instanceMI_ = mi;
@@ -170,12 +173,14 @@ CallResult ProviderSession::EnumerateInstanceNames(std::string_view path,
   });
 }
 
-CallResult ProviderSession::EnumerateInstances(std::string_view path, const PropertyList& properties,
+CallResult ProviderSession::EnumerateInstances(std::string_view path,
+                                               const PropertyList& properties,
                                                const CallOptions& options) {
   if (instanceMI_ == nullptr) return NotCalled("no instance MI");
   return Call(path, options, [&](testcimom::Request& r, const CMPIObjectPath* op) {
     CStringList list(properties);
-    return instanceMI_->ft->enumerateInstances(instanceMI_, r.Context(), r.Result(), op, list.get());
+    return instanceMI_->ft->enumerateInstances(instanceMI_, r.Context(), r.Result(), op,
+                                               list.get());
   });
 }
 
@@ -188,7 +193,8 @@ CallResult ProviderSession::GetInstance(std::string_view path, const PropertyLis
   });
 }
 
-CallResult ProviderSession::CreateInstance(std::string_view path, const testcimom::Instance& instance,
+CallResult ProviderSession::CreateInstance(std::string_view path,
+                                           const testcimom::Instance& instance,
                                            const CallOptions& options) {
   if (instanceMI_ == nullptr) return NotCalled("no instance MI");
   return Call(path, options, [&](testcimom::Request& r, const CMPIObjectPath* op) {
@@ -197,7 +203,8 @@ CallResult ProviderSession::CreateInstance(std::string_view path, const testcimo
   });
 }
 
-CallResult ProviderSession::ModifyInstance(std::string_view path, const testcimom::Instance& instance,
+CallResult ProviderSession::ModifyInstance(std::string_view path,
+                                           const testcimom::Instance& instance,
                                            const PropertyList& properties,
                                            const CallOptions& options) {
   if (instanceMI_ == nullptr) return NotCalled("no instance MI");
@@ -229,22 +236,23 @@ CallResult ProviderSession::ExecQuery(std::string_view path, std::string_view qu
 
 CallResult ProviderSession::InstanceCleanup(bool terminating, const CallOptions& options) {
   if (instanceMI_ == nullptr) return NotCalled("no instance MI");
-  CallResult result = Call(std::nullopt, options, [&](testcimom::Request& r, const CMPIObjectPath*) {
-    return instanceMI_->ft->cleanup(instanceMI_, r.Context(), terminating ? 1 : 0);
-  });
+  CallResult result =
+      Call(std::nullopt, options, [&](testcimom::Request& r, const CMPIObjectPath*) {
+        return instanceMI_->ft->cleanup(instanceMI_, r.Context(), terminating ? 1 : 0);
+      });
   instanceLive_ = false;
   return result;
 }
 
 CallResult ProviderSession::Associators(std::string_view path, const AssocFilter& filter,
-                                        const PropertyList& properties, const CallOptions& options) {
+                                        const PropertyList& properties,
+                                        const CallOptions& options) {
   if (associationMI_ == nullptr) return NotCalled("no association MI");
   return Call(path, options, [&](testcimom::Request& r, const CMPIObjectPath* op) {
     CStringList list(properties);
-    return associationMI_->ft->associators(associationMI_, r.Context(), r.Result(), op,
-                                           OrNull(filter.assocClass), OrNull(filter.resultClass),
-                                           OrNull(filter.role), OrNull(filter.resultRole),
-                                           list.get());
+    return associationMI_->ft->associators(
+        associationMI_, r.Context(), r.Result(), op, OrNull(filter.assocClass),
+        OrNull(filter.resultClass), OrNull(filter.role), OrNull(filter.resultRole), list.get());
   });
 }
 
@@ -252,9 +260,9 @@ CallResult ProviderSession::AssociatorNames(std::string_view path, const AssocFi
                                             const CallOptions& options) {
   if (associationMI_ == nullptr) return NotCalled("no association MI");
   return Call(path, options, [&](testcimom::Request& r, const CMPIObjectPath* op) {
-    return associationMI_->ft->associatorNames(associationMI_, r.Context(), r.Result(), op,
-                                               OrNull(filter.assocClass), OrNull(filter.resultClass),
-                                               OrNull(filter.role), OrNull(filter.resultRole));
+    return associationMI_->ft->associatorNames(
+        associationMI_, r.Context(), r.Result(), op, OrNull(filter.assocClass),
+        OrNull(filter.resultClass), OrNull(filter.role), OrNull(filter.resultRole));
   });
 }
 
@@ -280,9 +288,10 @@ CallResult ProviderSession::ReferenceNames(std::string_view path, const AssocFil
 
 CallResult ProviderSession::AssociationCleanup(bool terminating, const CallOptions& options) {
   if (associationMI_ == nullptr) return NotCalled("no association MI");
-  CallResult result = Call(std::nullopt, options, [&](testcimom::Request& r, const CMPIObjectPath*) {
-    return associationMI_->ft->cleanup(associationMI_, r.Context(), terminating ? 1 : 0);
-  });
+  CallResult result =
+      Call(std::nullopt, options, [&](testcimom::Request& r, const CMPIObjectPath*) {
+        return associationMI_->ft->cleanup(associationMI_, r.Context(), terminating ? 1 : 0);
+      });
   associationLive_ = false;
   return result;
 }

@@ -57,7 +57,8 @@ void TempDir::Remove() {
 
 std::string TempDir::File(std::string_view name) const { return path_ + "/" + std::string(name); }
 
-std::string TempDir::WriteFile(std::string_view name, std::string_view contents, unsigned mode) const {
+std::string TempDir::WriteFile(std::string_view name, std::string_view contents,
+                               unsigned mode) const {
   if (!ok()) return {};
   const std::string path = File(name);
   ::unlink(path.c_str());

@@ -116,11 +116,11 @@ struct Instance {
 /// A class of the repository.
 struct ClassDef {
   std::string name;
-  std::string superClass;             ///< empty for a root class
+  std::string superClass;  ///< empty for a root class
   std::string nameSpace = "root/cimv2";
-  bool registered = false;            ///< answered by the registered-class query
-  std::vector<std::string> properties; ///< properties this class adds; empty = not declared
-  std::vector<std::string> keys;       ///< key properties this class adds; inherited by subclasses
+  bool registered = false;              ///< answered by the registered-class query
+  std::vector<std::string> properties;  ///< properties this class adds; empty = not declared
+  std::vector<std::string> keys;        ///< key properties this class adds; inherited by subclasses
 };
 
 // ---- text forms --------------------------------------------------------------

@@ -105,8 +105,8 @@ struct Delivered {
 /// What a CMPIResult received.
 struct RecordedResult {
   std::vector<Delivered> items;
-  bool done = false;        ///< returnDone was called
-  int doneCount = 0;        ///< how often returnDone was called
+  bool done = false;  ///< returnDone was called
+  int doneCount = 0;  ///< how often returnDone was called
   /// Rule breaks met on this result: a delivery after returnDone, a second
   /// returnDone, a NULL or released object delivered. Recorded, never aborted.
   std::vector<std::string> violations;
@@ -269,7 +269,8 @@ class ObjectManager {
   /// of one kind when `kind` is given. A call that failed by injection, or
   /// whose CMPIString argument was a violation (released, not a string), is
   /// not recorded. Recording adds no up-call: the counts stay as they were.
-  std::vector<BrokerMessage> BrokerMessages(std::optional<BrokerMessage::Kind> kind = std::nullopt) const;
+  std::vector<BrokerMessage> BrokerMessages(
+      std::optional<BrokerMessage::Kind> kind = std::nullopt) const;
   /// Forgets every recorded message (Logs() is empty afterwards too).
   void ClearBrokerMessages();
   /// The same messages as lines: "log <severity> <id>: <text>" and

@@ -16,9 +16,9 @@ inline constexpr std::string_view kZorClientLibraryPath = "/usr/local/lib/libzor
 inline constexpr std::string_view kSfcbClientLibraryPath = "/usr/local/lib/libsfcbclient.so";
 
 // All five, in the order above.
-inline constexpr std::string_view kFixedPaths[] = {
-    kAssociationDatabasePath, kZorDaemonPath, kSfcbDaemonPath, kZorClientLibraryPath,
-    kSfcbClientLibraryPath};
+inline constexpr std::string_view kFixedPaths[] = {kAssociationDatabasePath, kZorDaemonPath,
+                                                   kSfcbDaemonPath, kZorClientLibraryPath,
+                                                   kSfcbClientLibraryPath};
 
 }  // namespace halvet::scenario
 

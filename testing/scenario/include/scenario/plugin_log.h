@@ -9,11 +9,11 @@ namespace halvet::scenario {
 
 // One condition call as a test plugin recorded it.
 struct PluginCall {
-  std::string rule;        // "accept", "refuse", "pairkey", "fillslot"
-  std::string className;   // the request's className
+  std::string rule;       // "accept", "refuse", "pairkey", "fillslot"
+  std::string className;  // the request's className
   std::string leftClass;
   std::string rightClass;
-  std::string leftPath;    // path text of the left instance, "(null)" for NULL
+  std::string leftPath;  // path text of the left instance, "(null)" for NULL
   std::string rightPath;
 
   bool operator==(const PluginCall&) const = default;

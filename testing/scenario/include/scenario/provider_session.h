@@ -164,15 +164,16 @@ class ProviderSession {
 
   // Runs one MI call in a request of its own: parses `path` (when given),
   // calls `invoke`, records status and result.
-  CallResult Call(std::optional<std::string_view> path, const CallOptions& options,
-                  const std::function<CMPIStatus(testcimom::Request&, const CMPIObjectPath*)>& invoke);
+  CallResult Call(
+      std::optional<std::string_view> path, const CallOptions& options,
+      const std::function<CMPIStatus(testcimom::Request&, const CMPIObjectPath*)>& invoke);
 
   testcimom::ObjectManager& om_;
   void* handle_ = nullptr;
   bool unloadOnClose_ = true;
   CMPIInstanceMI* instanceMI_ = nullptr;
   CMPIAssociationMI* associationMI_ = nullptr;
-  bool instanceLive_ = false;     // created and not cleaned up since
+  bool instanceLive_ = false;  // created and not cleaned up since
   bool associationLive_ = false;
   FactoryStatus instanceFactoryStatus_;
   FactoryStatus associationFactoryStatus_;

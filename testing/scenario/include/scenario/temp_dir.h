@@ -28,7 +28,8 @@ class TempDir {
   std::string File(std::string_view name) const;
   // Writes `contents` to File(name) with `mode` (exactly, whatever the umask),
   // replacing what was there. Returns the file's path, or "" on failure.
-  std::string WriteFile(std::string_view name, std::string_view contents, unsigned mode = 0644) const;
+  std::string WriteFile(std::string_view name, std::string_view contents,
+                        unsigned mode = 0644) const;
 
  private:
   void Remove();
