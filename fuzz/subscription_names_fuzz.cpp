@@ -60,17 +60,6 @@ void CheckEventFilterNumber(const std::string& name) {
   FUZZ_CHECK(number == static_cast<unsigned char>(expected));
 }
 
-void CheckPolicyNumber(const std::string& name) {
-  if (HasLongDigitRun(name)) {
-    subs::ReadPolicyNumber(name);
-    return;
-  }
-  int policy = 0;
-  int filter = 0;
-  std::sscanf(name.c_str(), "IndicationFilter:IPMIPEF-%d-%d", &policy, &filter);
-  FUZZ_CHECK(subs::ReadPolicyNumber(name) == static_cast<unsigned char>(policy));
-}
-
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Whether the channel field, where "%*4s:" leaves scanf (after blanks and up
@@ -154,7 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string* name : {&filterName, &handlerName}) {
     CheckFilterType(*name);
     CheckEventFilterNumber(*name);
-    CheckPolicyNumber(*name);
     CheckHandlerNumbers(*name);
   }
   CheckSubscriptionPath(filterName, handlerName, kHandlerClasses[size % 3]);

@@ -100,13 +100,6 @@ bool ReadEventFilterNumber(std::string_view name, unsigned char& number) {
   return true;
 }
 
-unsigned char ReadPolicyNumber(std::string_view name) {
-  Scanner scanner(name);
-  std::uint32_t policy = 0;
-  if (!scanner.Literal("IndicationFilter:IPMIPEF-") || !scanner.Number(10, 0, policy)) return 0;
-  return LowByte(policy);
-}
-
 HandlerNumbers ReadHandlerNumbers(std::string_view name) {
   HandlerNumbers numbers;
   Scanner scanner(name);

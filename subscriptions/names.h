@@ -25,12 +25,6 @@ bool ReadFilterType(std::string_view name, std::string_view& type);
 // that is after its first ":".
 bool ReadEventFilterNumber(std::string_view name, unsigned char& number);
 
-// The alert policy number of a filter Name "IndicationFilter:IPMIPEF-<n>-<m>":
-// n, low eight bits; 0 when the Name does not read so. The event filter m may
-// raise another policy; the alert entries of a subscription carry that one,
-// so this number never serves to find them (see IpmiSubscription).
-unsigned char ReadPolicyNumber(std::string_view name);
-
 // Channel number and destination selector of an SNMP or SMTP destination Name
 // "<up to four non-blank characters>:<channel, up to two hex digits>:<selector,
 // decimal>". Numbers that cannot be read are 0; only the low eight bits of
