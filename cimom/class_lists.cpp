@@ -4,8 +4,8 @@
 #include "cimom/client_library.h"
 #include "cimom/string_arrays.h"
 #include "halvet/cimom.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/cmpi_ref.h"
+#include "support/c_boundary.h"
+#include "support/cmpi_ref.h"
 
 namespace halvet::cimom {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "cimom/client_library.h"
 #include "halvet/cimom.h"
-#include "provider/support/c_boundary.h"
+#include "support/c_boundary.h"
 
 extern "C" {
 HALVET_EXPORT int g_interface = CIMOM_NONE;

@@ -2,8 +2,8 @@
 // object manager's child-class lists.
 #include "cimom/string_arrays.h"
 #include "halvet/cimom.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 
 namespace halvet::cimom {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "cimom/client_library.h"
 #include "halvet/cimom.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 
 namespace halvet::cimom {
 namespace {

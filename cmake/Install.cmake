@@ -66,7 +66,7 @@ install(CODE "
   file(REMOVE_RECURSE \"\${halvet_pc_dir}\")
 ")
 
-# The provider target is made later (cmake/Provider.cmake): its rule is added
+# The provider target is made later (provider/CMakeLists.txt): its rule is added
 # once the top-level folder has been read.
 function(halvet_install_provider)
   install(TARGETS cmpiHalvet_AssociationProvider

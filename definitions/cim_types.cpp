@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "halvet/definitions.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 
 namespace halvet::definitions {
 namespace {

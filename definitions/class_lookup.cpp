@@ -4,8 +4,8 @@
 
 #include "definitions/table_access.h"
 #include "halvet/definitions.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 
 namespace halvet::definitions {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
-#include "provider/support/allocation.h"
+#include "ProviderHelper.h"
+#include "support/allocation.h"
 #include "definitions/table_access.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 
 extern "C" {
 HALVET_EXPORT AssociationEntry* g_Association = nullptr;

@@ -11,8 +11,8 @@
 #include "engine/engine_support.h"
 #include "halvet/definitions.h"
 #include "halvet/engine.h"
-#include "instances/cmpi_read.h"
-#include "provider/support/c_boundary.h"
+#include "support/cmpi_read.h"
+#include "support/c_boundary.h"
 
 extern "C" {
 HALVET_EXPORT unsigned char validClass = 0;
@@ -68,7 +68,7 @@ int Drive(AssocRequest* request, const char* resultClass) {
 
   const CMPIObjectPath* source = request->objectPath;
   const char* sourceClass = source != nullptr && source->hdl != nullptr
-                                ? halvet::instances::ClassNameOf(source, request->status)
+                                ? halvet::cmpi::ClassNameOf(source, request->status)
                                 : nullptr;
   if (sourceClass == nullptr || sourceClass[0] == '\0') {
     return Fail(request, CMPI_RC_ERR_INVALID_CLASS, kNoSourceClass);

@@ -13,11 +13,11 @@
 #include "halvet/engine.h"
 #include "halvet/instances.h"
 #include "instances/class_instances.h"
-#include "instances/cmpi_read.h"
+#include "support/cmpi_read.h"
 #include "instances/invocation_flags.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ bool EndArray(AssocRequest* request, const char* className, bool sourceEnd,
     array = EnumerateClass(request, className);
     return true;
   }
-  if (!EqualsNoCase(halvet::instances::ClassNameOf(request->objectPath), className)) return true;
+  if (!EqualsNoCase(halvet::cmpi::ClassNameOf(request->objectPath), className)) return true;
   array.Reset(GetCMPIArray(request));
   return static_cast<bool>(array);
 }
@@ -76,7 +76,7 @@ bool EndArray(AssocRequest* request, const char* className, bool sourceEnd,
 int RunPass(AssocRequest* request) {
   const CMPIObjectPath* source = request->objectPath;
   const char* nameSpace = source != nullptr && source->hdl != nullptr
-                              ? halvet::instances::NameSpaceOf(source, request->status)
+                              ? halvet::cmpi::NameSpaceOf(source, request->status)
                               : nullptr;
   if (!IsClassName(nameSpace)) return kFailure;
 

@@ -9,7 +9,7 @@
 #include "definitions/table_access.h"
 #include "halvet/definitions.h"
 #include "halvet/request.h"
-#include "provider/support/text.h"
+#include "support/text.h"
 
 namespace halvet::engine {
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "provider/support/allocation.h"
+#include "support/allocation.h"
 
 namespace halvet::engine {
 

@@ -8,10 +8,10 @@
 #include "engine/name_list.h"
 #include "halvet/definitions.h"
 #include "halvet/engine.h"
-#include "instances/cmpi_read.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/class_list.h"
-#include "provider/support/text.h"
+#include "support/cmpi_read.h"
+#include "support/c_boundary.h"
+#include "support/class_list.h"
+#include "support/text.h"
 
 namespace {
 
@@ -75,13 +75,13 @@ int AssociationClasses(AssocRequest* request, const Outputs& out) {
 int InstancePathClasses(AssocRequest* request, const Outputs& out) {
   // Each key is checked as soon as it is read, so the broker's rc of a failed
   // first read is not overwritten by a second read that succeeds.
-  const CMPIObjectPath* leftKey = halvet::instances::ReferenceKey(
+  const CMPIObjectPath* leftKey = halvet::cmpi::ReferenceKey(
       request->objectPath, request->properties[0].name, request->status);
-  const char* leftClass = halvet::instances::ClassNameOf(leftKey);
+  const char* leftClass = halvet::cmpi::ClassNameOf(leftKey);
   if (leftClass == nullptr) return kFailure;
-  const CMPIObjectPath* rightKey = halvet::instances::ReferenceKey(
+  const CMPIObjectPath* rightKey = halvet::cmpi::ReferenceKey(
       request->objectPath, request->properties[1].name, request->status);
-  const char* rightClass = halvet::instances::ClassNameOf(rightKey);
+  const char* rightClass = halvet::cmpi::ClassNameOf(rightKey);
   if (rightClass == nullptr) return kFailure;
   const AssociationEntry* entry = EntryAt(request->recordIndex);
   if (entry == nullptr) return kFailure;

@@ -10,10 +10,10 @@
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
 #include "halvet/engine.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/class_list.h"
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/class_list.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // reference properties: on which end the source object stands.
 #include "engine/engine_support.h"
 #include "halvet/engine.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "engine/engine_support.h"
 #include "halvet/engine.h"
-#include "instances/cmpi_read.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/cmpi_ref.h"
+#include "support/cmpi_read.h"
+#include "support/c_boundary.h"
+#include "support/cmpi_ref.h"
 
 namespace {
 
 using halvet::Owned;
-using halvet::instances::Failed;
+using halvet::cmpi::Failed;
 
 constexpr const char kNoArray[] = "Failed to Create New Instance Array";
 
@@ -34,7 +34,7 @@ CMPIArray* SourceArray(AssocRequest* request) {
     // The broker's message text, valid while the request lives.
     halvet::engine::Fail(
         request, CMPI_RC_ERR_FAILED,
-        status->msg != nullptr ? halvet::instances::CharsOf(status->msg) : nullptr);
+        status->msg != nullptr ? halvet::cmpi::CharsOf(status->msg) : nullptr);
     return nullptr;
   }
   Owned<CMPIArray> array(CMNewArray(request->broker, 1, CMPI_instance, status));

@@ -13,9 +13,9 @@
 #include "engine/static_columns.h"
 #include "halvet/cimom.h"
 #include "halvet/engine.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "ProviderHelper.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 
 namespace {
 

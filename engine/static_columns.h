@@ -5,7 +5,7 @@
 #define HALVET_ENGINE_STATIC_COLUMNS_H
 
 #include "halvet/request.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
+#include "ProviderHelper.h"
 
 namespace halvet::engine {
 

@@ -11,11 +11,11 @@
 #include "halvet/engine.h"
 #include "halvet/instances.h"
 #include "instances/association_delivery.h"
-#include "instances/cmpi_read.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/class_list.h"
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "support/cmpi_read.h"
+#include "support/c_boundary.h"
+#include "support/class_list.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ int ServeInstanceOperation(AssocRequest* request) {
 bool FarEndWanted(const AssocRequest* request, const CMPIObjectPath* farPath, const char* endClass,
                   CMPIStatus* status) {
   if (EqualsNoCase(request->resultClass, endClass)) return true;
-  const char* farClass = halvet::instances::ClassNameOf(farPath, status);
+  const char* farClass = halvet::cmpi::ClassNameOf(farPath, status);
   if (farClass == nullptr) return false;
   return halvet::FindClassName(request->resultClassList, request->resultClassCount, farClass) !=
          nullptr;

@@ -10,10 +10,10 @@
 #include "engine/engine_support.h"
 #include "engine/static_columns.h"
 #include "halvet/engine.h"
-#include "instances/cmpi_read.h"
+#include "support/cmpi_read.h"
 #include "instances/reference_slots.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
-#include "provider/support/c_boundary.h"
+#include "ProviderHelper.h"
+#include "support/c_boundary.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ int HandleRow(AssocRequest* request, const AssociationEntry& entry, const Static
   CMPIObjectPath* left = ReferenceInSlot(request, 0);
   CMPIObjectPath* right = ReferenceInSlot(request, 1);
   if (left == nullptr || right == nullptr) return kNotThisRow;
-  const char* leftClass = halvet::instances::ClassNameOf(left, request->status);
-  const char* rightClass = halvet::instances::ClassNameOf(right, request->status);
+  const char* leftClass = halvet::cmpi::ClassNameOf(left, request->status);
+  const char* rightClass = halvet::cmpi::ClassNameOf(right, request->status);
   if (!IsClassName(leftClass) || !IsClassName(rightClass)) return kNotThisRow;
   if (CheckForClassList(leftClass, rightClass, request->recordIndex) != 0) return kNotThisRow;
   return request->isAssociationCall != 0 ? AssociationCalls(request) : InstanceCalls(request);
@@ -73,7 +73,7 @@ int HandleRow(AssocRequest* request, const AssociationEntry& entry, const Static
 int RunStaticPass(AssocRequest* request) {
   const CMPIObjectPath* source = request->objectPath;
   const char* nameSpace = source != nullptr && source->hdl != nullptr
-                              ? halvet::instances::NameSpaceOf(source, request->status)
+                              ? halvet::cmpi::NameSpaceOf(source, request->status)
                               : nullptr;
   if (!IsClassName(nameSpace)) return kFailure;
   const AssociationEntry* entry = EntryAt(request->recordIndex);

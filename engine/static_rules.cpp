@@ -7,10 +7,10 @@
 #include "engine/engine_support.h"
 #include "halvet/cimom.h"
 #include "halvet/engine.h"
-#include "instances/cmpi_read.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/class_list.h"
-#include "provider/support/text.h"
+#include "support/cmpi_read.h"
+#include "support/c_boundary.h"
+#include "support/class_list.h"
+#include "support/text.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ int MatchRequestedInstance(AssocRequest* request) {
   if (request == nullptr) return kFailure;
   // Each key is checked as soon as it is read, so the broker's rc of a failed
   // first read is not overwritten by a second read that succeeds.
-  const CMPIObjectPath* leftKey = halvet::instances::ReferenceKey(
+  const CMPIObjectPath* leftKey = halvet::cmpi::ReferenceKey(
       request->objectPath, request->properties[0].name, request->status);
   if (leftKey == nullptr) return kFailure;
-  const CMPIObjectPath* rightKey = halvet::instances::ReferenceKey(
+  const CMPIObjectPath* rightKey = halvet::cmpi::ReferenceKey(
       request->objectPath, request->properties[1].name, request->status);
   if (rightKey == nullptr) return kFailure;
   const CMPIObjectPath* left = ReferenceInSlot(request, 0);

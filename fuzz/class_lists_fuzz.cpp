@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ProviderHelper.h"
-#include "fuzz/check.h"
-#include "halvet/definitions.h"
+#include "check.h"
+#include "support/class_list.h"
 #include "text_list.h"
 
 namespace {
@@ -58,7 +58,7 @@ ExpectedList ExpectedSplit(std::string_view text) {
 void CheckClassList(const std::string& text) {
   char** list = nullptr;
   int count = -7;
-  FUZZ_CHECK(GetIndexedClassCount(text.c_str(), &list, &count) == 0);
+  FUZZ_CHECK(halvet::SplitClassList(text.c_str(), &list, &count) == 0);
   const ExpectedList expected = ExpectedSplit(text);
   FUZZ_CHECK(list != nullptr);
   FUZZ_CHECK(count == expected.count);
@@ -71,10 +71,10 @@ void CheckClassList(const std::string& text) {
       FUZZ_CHECK(list[i] == nullptr);
     }
   }
-  FreeClassList(&list, &count);
+  halvet::ReleaseClassList(&list, &count);
   FUZZ_CHECK(list == nullptr && count == 0);
   // A second release of the emptied variables does nothing.
-  FreeClassList(&list, &count);
+  halvet::ReleaseClassList(&list, &count);
   FUZZ_CHECK(list == nullptr && count == 0);
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "fuzz/check.h"
+#include "check.h"
 #include "testcimom/model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

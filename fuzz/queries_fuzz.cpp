@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/check.h"
+#include "check.h"
 #include "halvet/cimom.h"
 #include "instances/definition_lookup.h"
 #include "testcimom/object_manager.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ProviderHelper.h"
-#include "fuzz/check.h"
+#include "check.h"
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
 #include "halvet/engine.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/check.h"
+#include "check.h"
 #include "subscriptions/names.h"
 #include "subscriptions/subscription_path.h"
 #include "testcimom/model.h"

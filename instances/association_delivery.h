@@ -7,7 +7,7 @@
 
 #include "halvet/instances.h"
 #include "halvet/request.h"
-#include "provider/support/cmpi_ref.h"
+#include "support/cmpi_ref.h"
 
 namespace halvet::instances {
 

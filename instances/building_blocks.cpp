@@ -8,14 +8,14 @@
 #include <cstring>
 
 #include "halvet/instances.h"
-#include "instances/cmpi_read.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "support/cmpi_read.h"
+#include "support/c_boundary.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 
 namespace {
 
-using halvet::instances::Failed;
+using halvet::cmpi::Failed;
 
 // Types that are set whatever their value: a slot nobody filled gives 0,
 // false or a NULL string or array.

@@ -5,7 +5,7 @@
 #include <cmpimacs.h>
 
 #include "halvet/definitions.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
+#include "ProviderHelper.h"
 
 namespace halvet::instances {
 

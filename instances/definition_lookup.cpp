@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "provider/support/text.h"
+#include "support/text.h"
 
 namespace halvet::instances {
 

@@ -9,17 +9,17 @@
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "instances/class_instances.h"
-#include "instances/cmpi_read.h"
+#include "support/cmpi_read.h"
 #include "instances/invocation_flags.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/class_list.h"
-#include "provider/support/cmpi_ref.h"
+#include "support/c_boundary.h"
+#include "support/class_list.h"
+#include "support/cmpi_ref.h"
 
 namespace {
 
 using halvet::ClassListGuard;
 using halvet::Owned;
-using halvet::instances::CharsOf;
+using halvet::cmpi::CharsOf;
 using halvet::instances::DeepInheritanceScope;
 
 constexpr int kFailure = -1;

@@ -9,21 +9,21 @@
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "halvet/plugins.h"
-#include "instances/cmpi_read.h"
+#include "support/cmpi_read.h"
 #include "instances/reference_slots.h"
-#include "provider/plugin_selection.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/class_list.h"
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "definitions/plugin_selection.h"
+#include "support/c_boundary.h"
+#include "support/class_list.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 
 namespace {
 
 using halvet::Contains;
 using halvet::ListEntry;
 using halvet::Owned;
-using halvet::instances::ClassNameOf;
-using halvet::instances::ReferenceKey;
+using halvet::cmpi::ClassNameOf;
+using halvet::cmpi::ReferenceKey;
 
 constexpr int kFailure = -1;
 

@@ -7,16 +7,14 @@
 #include "definitions/read_failure.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
-#include "halvet/provider.h"
-#include "instances/cmpi_read.h"
+#include "instances/instance_operations.h"
+#include "support/cmpi_read.h"
 #include "instances/definition_lookup.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
-#include "provider/globals.h"
-#include "provider/support/c_boundary.h"
+#include "ProviderHelper.h"
 
 namespace {
 
-using halvet::instances::ClassNameOf;
+using halvet::cmpi::ClassNameOf;
 using halvet::instances::kQuerySize;
 
 constexpr const char* kNameTooLong = "Association class name too long for the definition query";
@@ -26,9 +24,9 @@ constexpr const char* kNameTooLong = "Association class name too long for the de
 // (released exactly once, on every path), the query buffer and the request.
 class InstanceCall {
  public:
-  InstanceCall(const CMPIContext* context, const CMPIResult* result, const CMPIObjectPath* path,
-               const char** properties, AssocOperation operation) {
-    request_.broker = halvet::frame::CurrentBroker();
+  InstanceCall(const CMPIBroker* broker, const CMPIContext* context, const CMPIResult* result,
+               const CMPIObjectPath* path, const char** properties, AssocOperation operation) {
+    request_.broker = broker;
     request_.context = context;
     request_.result = result;
     request_.objectPath = path;
@@ -135,58 +133,23 @@ class InstanceCall {
   bool released_ = false;
 };
 
-CMPIStatus Enumerate(const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
-                     const char** properties, AssocOperation operation) {
-  InstanceCall call(ctx, rslt, op, properties, operation);
+}  // namespace
+
+namespace halvet::instances {
+
+CMPIStatus EnumerateInstances(const CMPIBroker* broker, const CMPIContext* ctx,
+                              const CMPIResult* rslt, const CMPIObjectPath* op,
+                              const char** properties, AssocOperation operation) {
+  InstanceCall call(broker, ctx, rslt, op, properties, operation);
   if (call.Prepare()) CreateDynamicInstances_Enumeration(call.request());
   return call.FinishEnumeration();
 }
 
-CMPIStatus GetInstance(const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* op,
-                       const char** properties) {
-  InstanceCall call(ctx, rslt, op, properties, ASSOC_OP_GET_INSTANCE);
+CMPIStatus GetInstance(const CMPIBroker* broker, const CMPIContext* ctx, const CMPIResult* rslt,
+                       const CMPIObjectPath* op, const char** properties) {
+  InstanceCall call(broker, ctx, rslt, op, properties, ASSOC_OP_GET_INSTANCE);
   if (call.Prepare()) GetInstanceForAssociation(call.request());
   return call.FinishGetInstance();
 }
 
-}  // namespace
-
-extern "C" {
-
-// Delivers the object paths of every instance of the requested association
-// class that the class's plugin accepts. The result is closed, except when the
-// helper library cannot read the definition rows: then rc 1 "Unable to read
-// the association definitions" with the result open. A class without
-// definition row answers rc 0 with nothing, result closed.
-CMPIStatus Halvet_AssociationProviderEnumInstanceNames(CMPIInstanceMI* /*mi*/,
-                                                       const CMPIContext* ctx,
-                                                       const CMPIResult* rslt,
-                                                       const CMPIObjectPath* op) noexcept {
-  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
-    return Enumerate(ctx, rslt, op, nullptr, ASSOC_OP_ENUM_INSTANCE_NAMES);
-  });
-}
-
-// Delivers every instance of the requested association class that the class's
-// plugin accepts, with the client's property filter. The result is closed
-// except on definition rows that cannot be read, as for the instance names.
-CMPIStatus Halvet_AssociationProviderEnumInstances(CMPIInstanceMI* /*mi*/, const CMPIContext* ctx,
-                                                   const CMPIResult* rslt, const CMPIObjectPath* op,
-                                                   const char** properties) noexcept {
-  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
-    return Enumerate(ctx, rslt, op, properties, ASSOC_OP_ENUM_INSTANCES);
-  });
-}
-
-// Delivers the association instance the requested path names, when its two
-// ends exist and the class's plugin accepts them. The result is closed only
-// when the returned rc is 0; definition rows that cannot be read answer rc 1
-// "Unable to read the association definitions".
-CMPIStatus Halvet_AssociationProviderGetInstance(CMPIInstanceMI* /*mi*/, const CMPIContext* ctx,
-                                                 const CMPIResult* rslt, const CMPIObjectPath* op,
-                                                 const char** properties) noexcept {
-  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(),
-                                   [&] { return GetInstance(ctx, rslt, op, properties); });
-}
-
-}  // extern "C"
+}  // namespace halvet::instances

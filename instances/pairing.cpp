@@ -9,18 +9,18 @@
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "halvet/plugins.h"
-#include "instances/cmpi_read.h"
+#include "support/cmpi_read.h"
 #include "instances/reference_slots.h"
-#include "provider/plugin_selection.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "definitions/plugin_selection.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 
 namespace {
 
 using halvet::EqualsNoCase;
-using halvet::instances::ClassNameOf;
-using halvet::instances::Failed;
-using halvet::instances::NameSpaceOf;
+using halvet::cmpi::ClassNameOf;
+using halvet::cmpi::Failed;
+using halvet::cmpi::NameSpaceOf;
 
 constexpr int kFailure = -1;
 constexpr int kStop = 2;

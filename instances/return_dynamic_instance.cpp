@@ -9,17 +9,17 @@
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "instances/association_delivery.h"
-#include "instances/cmpi_read.h"
+#include "support/cmpi_read.h"
 #include "instances/reference_slots.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 
 namespace {
 
 using halvet::EqualsNoCase;
-using halvet::instances::ClassNameOf;
-using halvet::instances::PathOf;
-using halvet::instances::ReferenceKey;
+using halvet::cmpi::ClassNameOf;
+using halvet::cmpi::PathOf;
+using halvet::cmpi::ReferenceKey;
 using halvet::instances::SetReferenceSlots;
 
 constexpr int kFailure = -1;

@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "platform/providerhelper/include/ProviderHelper.h"
+#include "ProviderHelper.h"
 
 extern "C" {
 // The broker of the last factory call; a plain C variable for the code built

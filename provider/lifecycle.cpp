@@ -4,8 +4,8 @@
 #include "halvet/plugins.h"
 #include "halvet/provider.h"
 #include "provider/globals.h"
-#include "provider/plugin_table.h"
-#include "provider/support/c_boundary.h"
+#include "definitions/plugin_table.h"
+#include "support/c_boundary.h"
 
 namespace halvet::frame {
 namespace {
@@ -46,4 +46,13 @@ extern "C" HALVET_EXPORT CMPIStatus Halvet_AssociationProviderAssociationCleanup
     CMPIAssociationMI* /*mi*/, const CMPIContext* /*ctx*/, CMPIBoolean /*terminating*/) noexcept {
   return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(),
                                    [&] { return halvet::frame::CleanUpAssociationInterface(); });
+}
+
+extern "C" HALVET_EXPORT int LoadPlugins(PluginEntry** table) noexcept {
+  return halvet::AtCBoundary(
+      -1, [&] { return halvet::plugins::LoadTable(table, halvet::frame::CurrentBroker()); });
+}
+
+extern "C" HALVET_EXPORT int UnloadPlugins(PluginEntry** table) noexcept {
+  return halvet::AtCBoundary(-1, [&] { return halvet::plugins::UnloadTable(table); });
 }

@@ -4,7 +4,7 @@
 #include "halvet/provider.h"
 #include "halvet/traversal.h"
 #include "provider/globals.h"
-#include "provider/support/c_boundary.h"
+#include "support/c_boundary.h"
 
 namespace halvet::frame {
 namespace {

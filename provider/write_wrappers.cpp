@@ -2,9 +2,9 @@
 // and to the provider's own code only when the hook declines it (rc 7).
 #include "halvet/provider.h"
 #include "halvet/subscriptions.h"
-#include "platform/oemhelper/include/OEMProviderHelper.h"
+#include "OEMProviderHelper.h"
 #include "provider/globals.h"
-#include "provider/support/c_boundary.h"
+#include "support/c_boundary.h"
 
 namespace halvet::frame {
 namespace {

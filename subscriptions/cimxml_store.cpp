@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "halvet/subscriptions.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/records.h"
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "halvet/subscriptions.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/cmpi_access.h"
 #include "subscriptions/messages.h"

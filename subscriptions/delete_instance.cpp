@@ -1,8 +1,8 @@
 // The provider's own deleteInstance: removes a subscription from the store
 // that holds it (a CIM-XML record, or the IPMI alert entries, which become free).
 #include "halvet/subscriptions.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/cmpi_access.h"
 #include "subscriptions/ipmi_alerts.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "halvet/subscriptions.h"
-#include "provider/support/c_boundary.h"
+#include "support/c_boundary.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/records.h"
 

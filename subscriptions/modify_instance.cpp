@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "halvet/subscriptions.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/cmpi_access.h"
 #include "subscriptions/ipmi_alerts.h"

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/ipmi/include/ipmi.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
+#include "ipmi.h"
+#include "ProviderHelper.h"
 
 namespace halvet::subscriptions {
 

@@ -1,8 +1,8 @@
 // Class, reference, existence and Name checks on a subscription's object path.
 #include "subscriptions/subscription_path.h"
 
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 #include "subscriptions/class_names.h"
 #include "subscriptions/cmpi_access.h"
 #include "subscriptions/messages.h"

@@ -11,18 +11,17 @@
 
 #include "definitions/read_failure.h"
 #include "halvet/definitions.h"
-#include "halvet/provider.h"
 #include "halvet/traversal.h"
-#include "instances/cmpi_read.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
-#include "provider/globals.h"
-#include "provider/support/allocation.h"
-#include "provider/support/c_boundary.h"
+#include "support/cmpi_read.h"
+#include "ProviderHelper.h"
+#include "support/allocation.h"
+#include "traversal/association_operations.h"
 #include "traversal/candidate_query.h"
 
 namespace {
 
-using halvet::instances::ClassNameOf;
+using halvet::cmpi::ClassNameOf;
+using halvet::traversal::Arguments;
 using halvet::traversal::kQuerySize;
 
 constexpr const char kKeyMissing[] = "Key Property Missing";
@@ -32,20 +31,6 @@ constexpr const char kInvalidRole[] = "Invalid Role for the instance";
 constexpr const char kInvalidResultClass[] = "Invalid Result/Referenced Class";
 constexpr const char kInvalidRoles[] = "Invalid Role/ResultRole for the instance";
 
-// The arguments of one association operation, decoded once.
-struct Arguments {
-  AssocOperation operation;
-  // The association-class filter: assocClass of the associator operations,
-  // resultClass of the reference operations. It only shapes the query.
-  const char* assocClassFilter;
-  // The far-end class filter of the associator operations (null for the
-  // reference operations); handed to the matching.
-  const char* resultClassFilter;
-  const char* role;
-  const char* resultRole;
-  const char** properties;
-};
-
 bool IsReferenceOperation(AssocOperation operation) {
   return operation == ASSOC_OP_REFERENCE_NAMES || operation == ASSOC_OP_REFERENCES;
 }
@@ -54,11 +39,9 @@ bool IsNamesOnly(AssocOperation operation) {
   return operation == ASSOC_OP_ASSOCIATOR_NAMES || operation == ASSOC_OP_REFERENCE_NAMES;
 }
 
-// A status with rc 1 and the message made on the broker of the last factory
-// call.
-CMPIStatus Failure(const char* message) {
+// A status with rc 1 and the message made on the request's broker.
+CMPIStatus Failure(const CMPIBroker* broker, const char* message) {
   CMPIStatus status{CMPI_RC_ERR_FAILED, nullptr};
-  const CMPIBroker* broker = halvet::frame::CurrentBroker();
   if (broker != nullptr) status.msg = CMNewString(broker, message, nullptr);
   return status;
 }
@@ -69,10 +52,10 @@ CMPIStatus Failure(const char* message) {
 // rows are released when the call ends, on every path.
 class AssociationCall {
  public:
-  AssociationCall(const CMPIContext* context, const CMPIResult* result, const CMPIObjectPath* path,
-                  const Arguments& arguments)
+  AssociationCall(const CMPIBroker* broker, const CMPIContext* context, const CMPIResult* result,
+                  const CMPIObjectPath* path, const Arguments& arguments)
       : arguments_(arguments) {
-    request_.broker = halvet::frame::CurrentBroker();
+    request_.broker = broker;
     request_.context = context;
     request_.result = result;
     request_.objectPath = path;
@@ -94,21 +77,21 @@ class AssociationCall {
 
   CMPIStatus Run() {
     const CMPIObjectPath* path = request_.objectPath;
-    if (ValidateRequest(path, &status_) != 0) return status_;
+    if (halvet::traversal::CheckKeys(request_.broker, path, &status_) != 0) return status_;
     const char* className = ClassNameOf(path, &status_);
-    if (className == nullptr || className[0] == '\0') return Failure(kNoClassName);
+    if (className == nullptr || className[0] == '\0') return Failure(request_.broker, kNoClassName);
     request_.sourceClass = halvet::DuplicateText(className);
-    if (request_.sourceClass == nullptr) return Failure(kNoMemory);
+    if (request_.sourceClass == nullptr) return Failure(request_.broker, kNoMemory);
 
     if (!halvet::traversal::WriteCandidateQuery(request_.broker, request_.context, className,
                                                 arguments_.assocClassFilter, query_)) {
-      return Failure(halvet::traversal::kQueryTooLong);
+      return Failure(request_.broker, halvet::traversal::kQueryTooLong);
     }
     // A read that failed is no answer about the source class: it is reported,
     // and the result stays open as on the other failures.
     if (halvet::definitions::DefinitionReadFailed(
             get_association_data(&request_.records, query_, &rowCount_))) {
-      return Failure(halvet::definitions::kDefinitionsUnreadable);
+      return Failure(request_.broker, halvet::definitions::kDefinitionsUnreadable);
     }
     if (rowCount_ > 0 && request_.records != nullptr) {
       if (GetAssociatedInstancesDB(&request_, arguments_.resultClassFilter, rowCount_) != -1) {
@@ -119,7 +102,7 @@ class AssociationCall {
     }
     if (request_.errorCode != 0 && request_.errorMessage != nullptr) {
       status_.rc = static_cast<CMPIrc>(request_.errorCode);
-      status_.msg = CMNewString(halvet::frame::CurrentBroker(), request_.errorMessage, nullptr);
+      status_.msg = CMNewString(request_.broker, request_.errorMessage, nullptr);
     }
     return status_;
   }
@@ -162,87 +145,25 @@ class AssociationCall {
   AssocRequest request_{};
 };
 
-CMPIStatus Run(const CMPIContext* context, const CMPIResult* result, const CMPIObjectPath* path,
-               const Arguments& arguments) {
-  AssociationCall call(context, result, path, arguments);
+}  // namespace
+
+namespace halvet::traversal {
+
+CMPIStatus RunAssociationOperation(const CMPIBroker* broker, const CMPIContext* context,
+                                   const CMPIResult* result, const CMPIObjectPath* path,
+                                   const Arguments& arguments) {
+  AssociationCall call(broker, context, result, path, arguments);
   return call.Run();
 }
 
-int CheckKeys(const CMPIObjectPath* objectPath, CMPIStatus* status) {
+int CheckKeys(const CMPIBroker* broker, const CMPIObjectPath* objectPath, CMPIStatus* status) {
   CMPICount keys = 0;
   if (objectPath != nullptr && objectPath->hdl != nullptr) {
     keys = CMGetKeyCount(objectPath, status);
   }
   if (keys != 0) return 0;
-  if (status != nullptr) *status = Failure(kKeyMissing);
+  if (status != nullptr) *status = Failure(broker, kKeyMissing);
   return -1;
 }
 
-}  // namespace
-
-extern "C" {
-
-// 0 when the path carries at least one key (the broker's rc of the count
-// lands in `status`); otherwise rc 1 "Key Property Missing" in `status` and
-// -1. A missing path has no keys.
-int ValidateRequest(const CMPIObjectPath* objectPath, CMPIStatus* status) noexcept {
-  return halvet::AtCBoundary(-1, [&] { return CheckKeys(objectPath, status); });
-}
-
-// Delivers the paths of the objects associated with the source object. The
-// result is closed when candidate rows were matched to the end, also when the
-// filters then fail. Definition rows the helper library cannot read answer
-// rc 1 "Unable to read the association definitions" with the result open; a
-// source class that no row mentions answers rc 0 with nothing, result open.
-// The other three operations answer these cases alike.
-CMPIStatus Halvet_AssociationProviderAssociatorNames(CMPIAssociationMI* /*mi*/,
-                                                     const CMPIContext* ctx, const CMPIResult* rslt,
-                                                     const CMPIObjectPath* op,
-                                                     const char* assocClass,
-                                                     const char* resultClass, const char* role,
-                                                     const char* resultRole) noexcept {
-  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
-    return Run(ctx, rslt, op,
-               {ASSOC_OP_ASSOCIATOR_NAMES, assocClass, resultClass, role, resultRole, nullptr});
-  });
-}
-
-// Delivers the objects associated with the source object, fetched with the
-// client's property list.
-CMPIStatus Halvet_AssociationProviderAssociators(CMPIAssociationMI* /*mi*/, const CMPIContext* ctx,
-                                                 const CMPIResult* rslt, const CMPIObjectPath* op,
-                                                 const char* assocClass, const char* resultClass,
-                                                 const char* role, const char* resultRole,
-                                                 const char** properties) noexcept {
-  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
-    return Run(ctx, rslt, op,
-               {ASSOC_OP_ASSOCIATORS, assocClass, resultClass, role, resultRole, properties});
-  });
-}
-
-// Delivers the paths of the association instances that refer to the source
-// object; `resultClass` filters the association class.
-CMPIStatus Halvet_AssociationProviderReferenceNames(CMPIAssociationMI* /*mi*/,
-                                                    const CMPIContext* ctx, const CMPIResult* rslt,
-                                                    const CMPIObjectPath* op,
-                                                    const char* resultClass,
-                                                    const char* role) noexcept {
-  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
-    return Run(ctx, rslt, op,
-               {ASSOC_OP_REFERENCE_NAMES, resultClass, nullptr, role, nullptr, nullptr});
-  });
-}
-
-// Delivers the association instances that refer to the source object, with
-// the client's property list.
-CMPIStatus Halvet_AssociationProviderReferences(CMPIAssociationMI* /*mi*/, const CMPIContext* ctx,
-                                                const CMPIResult* rslt, const CMPIObjectPath* op,
-                                                const char* resultClass, const char* role,
-                                                const char** properties) noexcept {
-  return halvet::StatusAtCBoundary(halvet::frame::CurrentBroker(), [&] {
-    return Run(ctx, rslt, op,
-               {ASSOC_OP_REFERENCES, resultClass, nullptr, role, nullptr, properties});
-  });
-}
-
-}  // extern "C"
+}  // namespace halvet::traversal

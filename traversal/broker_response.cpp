@@ -7,15 +7,15 @@
 
 #include "halvet/instances.h"
 #include "halvet/traversal.h"
-#include "instances/cmpi_read.h"
+#include "support/cmpi_read.h"
 #include "instances/reference_slots.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/cmpi_ref.h"
+#include "support/c_boundary.h"
+#include "support/cmpi_ref.h"
 
 namespace {
 
-using halvet::instances::NameSpaceOf;
-using halvet::instances::PathOf;
+using halvet::cmpi::NameSpaceOf;
+using halvet::cmpi::PathOf;
 
 constexpr int kFailure = -1;
 

@@ -11,8 +11,8 @@
 #include "cimom/string_arrays.h"
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 
 namespace halvet::traversal {
 namespace {

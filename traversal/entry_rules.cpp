@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "provider/support/class_list.h"
-#include "provider/support/text.h"
+#include "support/class_list.h"
+#include "support/text.h"
 
 namespace halvet::traversal {
 namespace {

@@ -13,12 +13,12 @@
 #include "halvet/plugins.h"
 #include "halvet/traversal.h"
 #include "instances/reference_slots.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
-#include "provider/plugin_selection.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/class_list.h"
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "ProviderHelper.h"
+#include "definitions/plugin_selection.h"
+#include "support/c_boundary.h"
+#include "support/class_list.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 
 namespace {
 

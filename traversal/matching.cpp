@@ -11,13 +11,13 @@
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
 #include "halvet/traversal.h"
-#include "instances/cmpi_read.h"
+#include "support/cmpi_read.h"
 #include "instances/definition_lookup.h"
 #include "instances/reference_slots.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/class_list.h"
-#include "provider/support/cmpi_ref.h"
-#include "provider/support/text.h"
+#include "support/c_boundary.h"
+#include "support/class_list.h"
+#include "support/cmpi_ref.h"
+#include "support/text.h"
 #include "traversal/entry_rules.h"
 
 namespace {
@@ -25,8 +25,8 @@ namespace {
 using halvet::Contains;
 using halvet::ListEntry;
 using halvet::Owned;
-using halvet::instances::Failed;
-using halvet::instances::NameSpaceOf;
+using halvet::cmpi::Failed;
+using halvet::cmpi::NameSpaceOf;
 using halvet::traversal::FirstRightOccurrence;
 using halvet::traversal::PassesSourceLeftTest;
 using halvet::traversal::PassesSourceRightTest;

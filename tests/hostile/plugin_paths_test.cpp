@@ -12,7 +12,7 @@
 
 #include "halvet/plugins.h"
 #include "scenario/fixed_paths.h"
-#include "tests/support/trust_tree.h"
+#include "trust_tree.h"
 #include "world.h"
 
 namespace hostile_test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "provider/support/c_boundary.h"
+#include "support/c_boundary.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmpift.h>
 
 #include "frame_doubles.h"
-#include "platform/oemhelper/include/OEMProviderHelper.h"
+#include "OEMProviderHelper.h"
 
 #define FRAME_DOUBLES_EXPORT extern "C" __attribute__((visibility("default")))
 

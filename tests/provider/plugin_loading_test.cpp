@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "provider/descriptor_loading.h"
-#include "provider/plugin_condition.h"
-#include "provider/plugin_trust.h"
+#include "definitions/descriptor_loading.h"
+#include "definitions/plugin_condition.h"
+#include "definitions/plugin_trust.h"
 #include "scenario/build_paths.h"
 #include "scenario/temp_dir.h"
 

@@ -1,46 +1,13 @@
-// The three rules by which the read paths choose a plugin entry, over plugin
-// tables laid out by hand. The rules are compiled in from the provider's
-// source; this file supplies the table, its count and the table as a request
-// finds it, which loads a table laid out in advance when there is none.
+// The rules by which the read paths choose a plugin entry, over plugin tables
+// laid out by hand. (The table a request finds, loaded by the request when
+// there is none, is the concurrency suite's and the plugin table test's.)
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "provider/plugin_selection.h"
-#include "provider/plugin_table.h"
-
-extern "C" {
-PluginEntry* g_Plugins = nullptr;
-}
-
-namespace {
-
-int table_count = 0;
-// What a load made by a request publishes: a table and its count.
-PluginEntry* table_to_load = nullptr;
-int count_to_load = 0;
-// The broker of each load a request made, in order.
-std::vector<const CMPIBroker*> loads;
-
-}  // namespace
-
-namespace halvet {
-int PluginCount() { return table_count; }
-
-namespace plugins {
-const PluginEntry* PluginsForRequest(const CMPIBroker* broker) {
-  if (g_Plugins == nullptr && table_to_load != nullptr) {
-    loads.push_back(broker);
-    g_Plugins = table_to_load;
-    table_count = count_to_load;
-  }
-  return g_Plugins;
-}
-}  // namespace plugins
-}  // namespace halvet
+#include "definitions/plugin_selection.h"
 
 namespace {
 
@@ -74,12 +41,7 @@ class PluginChoice : public testing::TestWithParam<SelectionCase> {
       std::strncpy(entry.kind, row.kind, sizeof entry.kind - 1);
       entry.condition = row.condition ? AnyCondition : nullptr;
     }
-    g_Plugins = table_.empty() ? nullptr : table_.data();
-    table_count = static_cast<int>(table_.size());
-  }
-  void TearDown() override {
-    g_Plugins = nullptr;
-    table_count = 0;
+    view_ = {table_.empty() ? nullptr : table_.data(), static_cast<int>(table_.size())};
   }
 
   std::optional<int> IndexOf(const PluginEntry* chosen) const {
@@ -88,14 +50,15 @@ class PluginChoice : public testing::TestWithParam<SelectionCase> {
   }
 
   std::vector<PluginEntry> table_;
+  halvet::PluginTableView view_;
 };
 
 TEST_P(PluginChoice, FollowsTheRuleOfEachCaller) {
   const SelectionCase& c = GetParam();
-  EXPECT_EQ(IndexOf(halvet::SelectDynamicPlugin(c.wanted, nullptr)), c.dynamic) << "enumeration";
-  EXPECT_EQ(IndexOf(halvet::SelectAssociationPlugin(c.wanted, nullptr)), c.association)
+  EXPECT_EQ(IndexOf(halvet::ChooseDynamicPlugin(view_, c.wanted)), c.dynamic) << "enumeration";
+  EXPECT_EQ(IndexOf(halvet::ChooseFirstCallablePlugin(view_, c.wanted)), c.association)
       << "association operations";
-  EXPECT_EQ(IndexOf(halvet::SelectGetInstancePlugin(c.wanted, nullptr)), c.getInstance)
+  EXPECT_EQ(IndexOf(halvet::ChooseFirstCallablePlugin(view_, c.wanted)), c.getInstance)
       << "GetInstance";
 }
 
@@ -154,57 +117,10 @@ TEST(PluginChoiceCount, EntriesPastThePluginCountAreNotSeen) {
   std::strcpy(table[1].className, "Halvet_A");
   std::strcpy(table[1].kind, "Dynamic");
   table[1].condition = AnyCondition;
-  g_Plugins = table;
-  table_count = 1;
-  EXPECT_EQ(halvet::SelectDynamicPlugin("Halvet_A", nullptr), nullptr);
-  EXPECT_EQ(halvet::SelectAssociationPlugin("Halvet_A", nullptr), nullptr);
-  table_count = 0;
-  EXPECT_EQ(halvet::SelectGetInstancePlugin("Halvet_B", nullptr), nullptr);
-  table_count = 2;
-  EXPECT_EQ(halvet::SelectGetInstancePlugin("Halvet_A", nullptr), &table[1]);
-  g_Plugins = nullptr;
-  table_count = 0;
+  EXPECT_EQ(halvet::ChooseDynamicPlugin({table, 1}, "Halvet_A"), nullptr);
+  EXPECT_EQ(halvet::ChooseFirstCallablePlugin({table, 1}, "Halvet_A"), nullptr);
+  EXPECT_EQ(halvet::ChooseFirstCallablePlugin({table, 0}, "Halvet_B"), nullptr);
+  EXPECT_EQ(halvet::ChooseFirstCallablePlugin({table, 2}, "Halvet_A"), &table[1]);
 }
-
-using Rule = const PluginEntry* (*)(const char*, const CMPIBroker*);
-
-// Each rule takes the table as a request finds it: with none loaded, the
-// request's own load (made with its broker) gives the table the rule chooses
-// from.
-class PluginChoiceWithoutTable : public testing::TestWithParam<Rule> {};
-
-TEST_P(PluginChoiceWithoutTable, ChoosesFromTheTableTheRequestLoads) {
-  PluginEntry table[1] = {};
-  std::strcpy(table[0].className, "Halvet_A");
-  std::strcpy(table[0].kind, "Dynamic");
-  table[0].condition = AnyCondition;
-  table_to_load = table;
-  count_to_load = 1;
-  loads.clear();
-  int brokerStandIn = 0;
-  const auto* broker = reinterpret_cast<const CMPIBroker*>(&brokerStandIn);
-
-  EXPECT_EQ(GetParam()("Halvet_A", broker), &table[0]);
-  EXPECT_EQ(loads, std::vector<const CMPIBroker*>{broker});
-  EXPECT_EQ(GetParam()("Halvet_A", nullptr), &table[0]) << "the loaded table is used again";
-  EXPECT_EQ(loads.size(), 1u) << "a loaded table is not loaded again";
-
-  g_Plugins = nullptr;
-  table_count = 0;
-  table_to_load = nullptr;
-  count_to_load = 0;
-}
-
-std::string RuleName(const testing::TestParamInfo<Rule>& info) {
-  if (info.param == &halvet::SelectDynamicPlugin) return "Enumeration";
-  if (info.param == &halvet::SelectAssociationPlugin) return "AssociationOperations";
-  return "GetInstance";
-}
-
-INSTANTIATE_TEST_SUITE_P(Rules, PluginChoiceWithoutTable,
-                         testing::Values(&halvet::SelectDynamicPlugin,
-                                         &halvet::SelectAssociationPlugin,
-                                         &halvet::SelectGetInstancePlugin),
-                         RuleName);
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include "fixture.h"
 #include "scenario/fault_points.h"
-#include "platform/ipmi/include/ipmi.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
+#include "ipmi.h"
+#include "ProviderHelper.h"
 
 namespace subscriptions_test {
 namespace {

@@ -12,8 +12,8 @@
 #include <stdexcept>
 
 #include "halvet/subscriptions.h"
-#include "platform/ipmi/include/ipmi.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
+#include "ipmi.h"
+#include "ProviderHelper.h"
 
 namespace subscriptions_test {
 

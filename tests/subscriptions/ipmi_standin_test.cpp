@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/ipmi/include/ipmi.h"
+#include "ipmi.h"
 
 namespace subscriptions_test {
 namespace {

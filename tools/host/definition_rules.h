@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "halvet/request.h"
-#include "provider/support/text.h"
+#include "support/text.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <atomic>
 
-#include "provider/support/text.h"
+#include "support/text.h"
 #include "testcimom/cmpi_bridge.h"
 
 namespace host {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "provider/descriptor_loading.h"
-#include "provider/plugin_condition.h"
-#include "provider/plugin_trust.h"
+#include "definitions/descriptor_loading.h"
+#include "definitions/plugin_condition.h"
+#include "definitions/plugin_trust.h"
 #include "support/trusted_file.h"
 
 namespace host {

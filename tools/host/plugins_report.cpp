@@ -20,7 +20,7 @@
 #include "output.h"
 #include "plugin_files.h"
 #include "halvet/plugins.h"
-#include "provider/plugin_trust.h"
+#include "definitions/plugin_trust.h"
 #include "reports.h"
 #include "scenario/fixed_paths.h"
 

@@ -15,7 +15,7 @@
 #include "build_paths.h"
 #include "exit_codes.h"
 #include "output.h"
-#include "platform/ipmi/include/ipmi.h"
+#include "ipmi.h"
 #include "reports.h"
 
 namespace host {

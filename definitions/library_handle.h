@@ -1,7 +1,7 @@
 // Ownership of a dlopen handle: a move-only guard that closes it (dlclose)
 // exactly once.
-#ifndef HALVET_PROVIDER_LIBRARY_HANDLE_H
-#define HALVET_PROVIDER_LIBRARY_HANDLE_H
+#ifndef HALVET_DEFINITIONS_LIBRARY_HANDLE_H
+#define HALVET_DEFINITIONS_LIBRARY_HANDLE_H
 
 #include <dlfcn.h>
 

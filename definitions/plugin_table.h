@@ -1,8 +1,8 @@
 // The plugin table's face inside the provider: loading it with the broker
 // that dropped plugins are reported through, and the table as a request
 // finds it.
-#ifndef HALVET_PROVIDER_PLUGIN_TABLE_H
-#define HALVET_PROVIDER_PLUGIN_TABLE_H
+#ifndef HALVET_DEFINITIONS_PLUGIN_TABLE_H
+#define HALVET_DEFINITIONS_PLUGIN_TABLE_H
 
 #include <cmpidt.h>
 

@@ -1,7 +1,7 @@
 // The provider's C allocations as the fault tests' variant of the library
 // makes them: before each one it asks the test program whether this one is to
 // fail. Linked only into that variant, never into the shipped library.
-#include "provider/support/allocation.h"
+#include "support/allocation.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,8 +3,8 @@
 // shipped library defines them in allocation.cpp; the fault tests' variant of
 // the library in allocation_fault_seam.cpp, where a test program can make any
 // one of them fail.
-#ifndef HALVET_PROVIDER_SUPPORT_ALLOCATION_H
-#define HALVET_PROVIDER_SUPPORT_ALLOCATION_H
+#ifndef HALVET_SUPPORT_ALLOCATION_H
+#define HALVET_SUPPORT_ALLOCATION_H
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // Looking up a plugin's condition symbol and making sure it is a function.
-#include "provider/plugin_condition.h"
+#include "definitions/plugin_condition.h"
 
 #include <dlfcn.h>
 #include <elf.h>

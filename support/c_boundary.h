@@ -1,7 +1,7 @@
 // The one guard between the library's C entry points and the C++ inside: no
 // exception ever reaches a C caller.
-#ifndef HALVET_PROVIDER_SUPPORT_C_BOUNDARY_H
-#define HALVET_PROVIDER_SUPPORT_C_BOUNDARY_H
+#ifndef HALVET_SUPPORT_C_BOUNDARY_H
+#define HALVET_SUPPORT_C_BOUNDARY_H
 
 #include <cmpidt.h>
 #include <cmpift.h>

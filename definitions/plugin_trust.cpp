@@ -1,12 +1,12 @@
 // Loading a plugin library: bare names through the loader's search path,
 // paths through the trust rule and from the checked descriptor.
-#include "provider/plugin_trust.h"
+#include "definitions/plugin_trust.h"
 
 #include <dlfcn.h>
 
 #include <cstring>
 
-#include "provider/descriptor_loading.h"
+#include "definitions/descriptor_loading.h"
 #include "support/trusted_file.h"
 
 namespace halvet::plugins {

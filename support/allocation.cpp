@@ -1,6 +1,6 @@
 // The provider's C allocations as the shipped library makes them: straight to
 // the C allocator, with nothing a test or another library could make fail.
-#include "provider/support/allocation.h"
+#include "support/allocation.h"
 
 #include <cstdlib>
 #include <cstring>

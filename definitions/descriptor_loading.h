@@ -1,12 +1,12 @@
 // Loading a shared library from an open descriptor, so that the library the
 // loader maps is the file that was checked, never a file found again by name.
-#ifndef HALVET_PROVIDER_DESCRIPTOR_LOADING_H
-#define HALVET_PROVIDER_DESCRIPTOR_LOADING_H
+#ifndef HALVET_DEFINITIONS_DESCRIPTOR_LOADING_H
+#define HALVET_DEFINITIONS_DESCRIPTOR_LOADING_H
 
 #include <string>
 #include <string_view>
 
-#include "provider/library_handle.h"
+#include "definitions/library_handle.h"
 #include "support/unique_fd.h"
 
 namespace halvet::plugins {

@@ -1,8 +1,8 @@
 // Ownership of CMPI objects: a move-only guard that releases (CMRelease) what
 // the provider made or was handed as its own, exactly once. Objects the broker
 // keeps for the request are borrowed and never wrapped in it.
-#ifndef HALVET_PROVIDER_SUPPORT_CMPI_REF_H
-#define HALVET_PROVIDER_SUPPORT_CMPI_REF_H
+#ifndef HALVET_SUPPORT_CMPI_REF_H
+#define HALVET_SUPPORT_CMPI_REF_H
 
 #include <cmpidt.h>
 #include <cmpift.h>

@@ -1,6 +1,6 @@
 // The plugin table g_Plugins: one entry per plugin record of the definition
 // database, with its library opened and its condition function resolved.
-#include "provider/plugin_table.h"
+#include "definitions/plugin_table.h"
 
 #include <cmpift.h>
 #include <cmpimacs.h>
@@ -15,14 +15,12 @@
 #include <string>
 
 #include "halvet/cimom.h"
-#include "platform/providerhelper/include/ProviderHelper.h"
-#include "provider/globals.h"
-#include "provider/plugin_condition.h"
-#include "provider/plugin_selection.h"
-#include "provider/plugin_trust.h"
-#include "provider/support/allocation.h"
-#include "provider/support/c_boundary.h"
-#include "provider/support/text.h"
+#include "ProviderHelper.h"
+#include "definitions/plugin_condition.h"
+#include "definitions/plugin_selection.h"
+#include "definitions/plugin_trust.h"
+#include "support/allocation.h"
+#include "support/text.h"
 
 extern "C" {
 HALVET_EXPORT PluginEntry* g_Plugins = nullptr;
@@ -186,12 +184,3 @@ namespace halvet {
 int PluginCount() { return plugins::plugin_count.load(std::memory_order_acquire); }
 
 }  // namespace halvet
-
-extern "C" HALVET_EXPORT int LoadPlugins(PluginEntry** table) noexcept {
-  return halvet::AtCBoundary(
-      -1, [&] { return halvet::plugins::LoadTable(table, halvet::frame::CurrentBroker()); });
-}
-
-extern "C" HALVET_EXPORT int UnloadPlugins(PluginEntry** table) noexcept {
-  return halvet::AtCBoundary(-1, [&] { return halvet::plugins::UnloadTable(table); });
-}

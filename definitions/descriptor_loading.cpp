@@ -1,6 +1,6 @@
 // Loading a library from its descriptor under a "/proc/self/fd/" name the
 // loader does not already know.
-#include "provider/descriptor_loading.h"
+#include "definitions/descriptor_loading.h"
 
 #include <fcntl.h>
 #include <link.h>

@@ -1,15 +1,15 @@
-// Readers over broker answers used by the instance subsystem. Each returns
+// Readers over broker answers, shared by every layer that reads them. Each returns
 // nullptr when the answer, its handle or its characters are missing. Every
 // object they hand out is borrowed: it belongs to the broker (or to the object
 // it was read from) and is never released by the caller.
-#ifndef HALVET_INSTANCES_CMPI_READ_H
-#define HALVET_INSTANCES_CMPI_READ_H
+#ifndef HALVET_SUPPORT_CMPI_READ_H
+#define HALVET_SUPPORT_CMPI_READ_H
 
 #include <cmpidt.h>
 #include <cmpift.h>
 #include <cmpimacs.h>
 
-namespace halvet::instances {
+namespace halvet::cmpi {
 
 // The characters of a broker string, or nullptr.
 inline const char* CharsOf(const CMPIString* text) {
@@ -56,6 +56,6 @@ inline bool Failed(const CMPIStatus* status) {
   return status != nullptr && status->rc != CMPI_RC_OK;
 }
 
-}  // namespace halvet::instances
+}  // namespace halvet::cmpi
 
 #endif

@@ -1,6 +1,6 @@
 // Finding a plugin's condition function in its loaded library.
-#ifndef HALVET_PROVIDER_PLUGIN_CONDITION_H
-#define HALVET_PROVIDER_PLUGIN_CONDITION_H
+#ifndef HALVET_DEFINITIONS_PLUGIN_CONDITION_H
+#define HALVET_DEFINITIONS_PLUGIN_CONDITION_H
 
 #include <string>
 

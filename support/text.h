@@ -1,7 +1,7 @@
 // Text helpers shared by every subsystem: fixed-array copies, comparisons in
 // the letter-case rules the provider uses, and the one SQL quoting function.
-#ifndef HALVET_PROVIDER_SUPPORT_TEXT_H
-#define HALVET_PROVIDER_SUPPORT_TEXT_H
+#ifndef HALVET_SUPPORT_TEXT_H
+#define HALVET_SUPPORT_TEXT_H
 
 #include <cstddef>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The rule by which a plugin library named in the database may be loaded into
 // the object manager's process, and the load itself.
-#ifndef HALVET_PROVIDER_PLUGIN_TRUST_H
-#define HALVET_PROVIDER_PLUGIN_TRUST_H
+#ifndef HALVET_DEFINITIONS_PLUGIN_TRUST_H
+#define HALVET_DEFINITIONS_PLUGIN_TRUST_H
 
 #include <string>
 
-#include "provider/library_handle.h"
+#include "definitions/library_handle.h"
 #include "support/unique_fd.h"
 
 namespace halvet::plugins {
