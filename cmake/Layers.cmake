@@ -46,3 +46,27 @@ function(halvet_layer_library target)
     VISIBILITY_INLINES_HIDDEN ON)
   set_property(GLOBAL APPEND PROPERTY HALVET_LAYER_LIBRARIES ${target})
 endfunction()
+
+# A layer that calls a layer above it includes nothing of it (the include
+# roots see to that) but could still declare what it calls. Each layer is
+# therefore also linked on its own, whole, into a scratch shared library that
+# may leave no name unresolved: a call upward, or into a layer not linked,
+# fails the build there.
+function(halvet_check_layer_closures)
+  get_property(layers GLOBAL PROPERTY HALVET_LAYER_LIBRARIES)
+  set(empty ${CMAKE_BINARY_DIR}/layers/closure.cpp)
+  file(WRITE ${empty} "// Nothing of its own: the layer checked is linked in whole.\n")
+  foreach(layer IN LISTS layers)
+    get_target_property(closure_exempt ${layer} HALVET_NO_CLOSURE_CHECK)
+    if(closure_exempt)
+      continue()
+    endif()
+    set(check ${layer}_closure)
+    add_library(${check} SHARED ${empty})
+    target_link_libraries(${check} PRIVATE -Wl,--whole-archive ${layer} -Wl,--no-whole-archive)
+    target_link_options(${check} PRIVATE -Wl,--no-undefined)
+    set_target_properties(${check} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layers/closures)
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL halvet_check_layer_closures)
