@@ -1,8 +1,11 @@
 // The three rules by which the read paths choose a plugin entry.
 #include "definitions/plugin_selection.h"
 
+#include <string>
+
 #include "definitions/plugin_table.h"
 #include "support/text.h"
+#include "support/trace.h"
 
 namespace halvet {
 namespace {
@@ -18,6 +21,37 @@ bool IsCallableDynamicEntryFor(const PluginEntry& entry, const char* association
 PluginTableView TableForRequest(const CMPIBroker* broker) {
   const PluginEntry* entries = plugins::PluginsForRequest(broker);
   return {entries, entries != nullptr ? PluginCount() : 0};
+}
+
+// The trace of a choice: the entry chosen, or why there is none.
+std::string DescribeChoice(PluginTableView table, const char* associationClass,
+                           const PluginEntry* chosen, bool dynamic) {
+  const std::string cls = associationClass != nullptr ? associationClass : "(no class)";
+  if (chosen != nullptr) {
+    return "plugin for " + cls + ": " + trace::Quoted(chosen->library) + ", condition " +
+           chosen->symbol;
+  }
+  if (table.entries == nullptr) return "no plugin for " + cls + ": no plugin table";
+  const PluginEntry* first = nullptr;
+  for (int i = 0; i < table.count && associationClass != nullptr; ++i) {
+    if (!EqualsNoCase(table.entries[i].className, associationClass)) continue;
+    if (dynamic && !EqualsNoCase(table.entries[i].kind, kDynamicKind)) continue;
+    first = &table.entries[i];
+    break;
+  }
+  if (first == nullptr) {
+    return "no plugin for " + cls + ": no " + (dynamic ? "\"Dynamic\" " : "") +
+           "entry in the plugin table";
+  }
+  std::string reason = plugins::WhyNoCondition(first);
+  if (reason.empty()) reason = "no condition";
+  return "no plugin for " + cls + ": " + trace::Quoted(first->library) + " not loaded: " + reason;
+}
+
+const PluginEntry* Traced(const CMPIBroker* broker, PluginTableView table,
+                          const char* associationClass, const PluginEntry* chosen, bool dynamic) {
+  trace::Verbose(broker, [&] { return DescribeChoice(table, associationClass, chosen, dynamic); });
+  return chosen;
 }
 
 }  // namespace
@@ -44,15 +78,21 @@ const PluginEntry* ChooseFirstCallablePlugin(PluginTableView table, const char* 
 }
 
 const PluginEntry* SelectDynamicPlugin(const char* associationClass, const CMPIBroker* broker) {
-  return ChooseDynamicPlugin(TableForRequest(broker), associationClass);
+  const PluginTableView table = TableForRequest(broker);
+  return Traced(broker, table, associationClass, ChooseDynamicPlugin(table, associationClass),
+                true);
 }
 
 const PluginEntry* SelectAssociationPlugin(const char* associationClass, const CMPIBroker* broker) {
-  return ChooseFirstCallablePlugin(TableForRequest(broker), associationClass);
+  const PluginTableView table = TableForRequest(broker);
+  return Traced(broker, table, associationClass, ChooseFirstCallablePlugin(table, associationClass),
+                false);
 }
 
 const PluginEntry* SelectGetInstancePlugin(const char* associationClass, const CMPIBroker* broker) {
-  return ChooseFirstCallablePlugin(TableForRequest(broker), associationClass);
+  const PluginTableView table = TableForRequest(broker);
+  return Traced(broker, table, associationClass, ChooseFirstCallablePlugin(table, associationClass),
+                false);
 }
 
 }  // namespace halvet

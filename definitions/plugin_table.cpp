@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "halvet/cimom.h"
 #include "ProviderHelper.h"
@@ -46,6 +47,9 @@ std::atomic<int> plugin_count{0};
 // The descriptor each entry's library was loaded from (-1: none), in entry
 // order; kept beside the table because the entry's layout is fixed.
 int* plugin_descriptors = nullptr;
+// Why each entry has no condition ("" when it has one), in entry order; for
+// the trace of the requests that choose an entry.
+std::vector<std::string> plugin_failures;
 
 using FreeDeleter = decltype(&std::free);
 
@@ -89,10 +93,12 @@ std::string FillEntry(PluginEntry& entry, int& descriptor, const PluginEntry& re
   return failure;
 }
 
+// Fills one entry and reports it when it has no condition; the reason is
+// kept in `failure` too.
 void FillAndReport(PluginEntry& entry, int& descriptor, const PluginEntry& record,
-                   const CMPIBroker* broker) {
+                   const CMPIBroker* broker, std::string& failure) {
   try {
-    const std::string failure = FillEntry(entry, descriptor, record);
+    failure = FillEntry(entry, descriptor, record);
     if (entry.condition == nullptr) Report(broker, entry, failure);
   } catch (const std::bad_alloc&) {
     // Out of memory for a text: the entry stays as far as it got, unreported.
@@ -122,9 +128,12 @@ int Load(PluginEntry** table, const CMPIBroker* broker) {
       static_cast<int*>(AllocateZeroed(slots, sizeof(int))), &std::free);
   if (entries == nullptr || descriptors == nullptr) return -1;
   for (std::size_t i = 0; i < slots; ++i) descriptors.get()[i] = -1;
+  std::vector<std::string> failures(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    FillAndReport(entries.get()[i], descriptors.get()[i], records.get()[i], broker);
+    FillAndReport(entries.get()[i], descriptors.get()[i], records.get()[i], broker,
+                  failures[static_cast<std::size_t>(i)]);
   }
+  plugin_failures = std::move(failures);
   // Published last: a reader that sees the table sees it whole, count included.
   plugin_count.store(count, std::memory_order_release);
   plugin_descriptors = descriptors.release();
@@ -152,6 +161,7 @@ int Unload(PluginEntry** table) {
   std::free(entries);
   std::free(plugin_descriptors);
   plugin_descriptors = nullptr;
+  plugin_failures.clear();
   plugin_count.store(0, std::memory_order_release);
   return 0;
 }
@@ -166,6 +176,15 @@ int LoadTable(PluginEntry** table, const CMPIBroker* broker) {
 int UnloadTable(PluginEntry** table) {
   const std::lock_guard<std::mutex> guard(table_lock);
   return Unload(table);
+}
+
+std::string WhyNoCondition(const PluginEntry* entry) {
+  const std::lock_guard<std::mutex> guard(table_lock);
+  const PluginEntry* entries = Published();
+  if (entries == nullptr || entry < entries) return "";
+  const auto index = static_cast<std::size_t>(entry - entries);
+  if (index >= plugin_failures.size()) return "";
+  return plugin_failures[index];
 }
 
 const PluginEntry* PluginsForRequest(const CMPIBroker* broker) {

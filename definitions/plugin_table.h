@@ -6,6 +6,8 @@
 
 #include <cmpidt.h>
 
+#include <string>
+
 #include "halvet/plugins.h"
 
 namespace halvet::plugins {
@@ -35,6 +37,10 @@ int UnloadTable(PluginEntry** table);
 // `broker`. A table a clean-up unloaded is not loaded again here: the next
 // factory call does that. nullptr when there is no table.
 const PluginEntry* PluginsForRequest(const CMPIBroker* broker);
+
+// Why `entry`, an entry of the table as last published, has no condition:
+// the reason its load reported; "" when it has one or is not in the table.
+std::string WhyNoCondition(const PluginEntry* entry);
 
 }  // namespace halvet::plugins
 

@@ -75,12 +75,12 @@ int AssociationClasses(AssocRequest* request, const Outputs& out) {
 int InstancePathClasses(AssocRequest* request, const Outputs& out) {
   // Each key is checked as soon as it is read, so the broker's rc of a failed
   // first read is not overwritten by a second read that succeeds.
-  const CMPIObjectPath* leftKey = halvet::cmpi::ReferenceKey(
-      request->objectPath, request->properties[0].name, request->status);
+  const CMPIObjectPath* leftKey =
+      halvet::cmpi::ReferenceKey(request->objectPath, request->properties[0].name, request->status);
   const char* leftClass = halvet::cmpi::ClassNameOf(leftKey);
   if (leftClass == nullptr) return kFailure;
-  const CMPIObjectPath* rightKey = halvet::cmpi::ReferenceKey(
-      request->objectPath, request->properties[1].name, request->status);
+  const CMPIObjectPath* rightKey =
+      halvet::cmpi::ReferenceKey(request->objectPath, request->properties[1].name, request->status);
   const char* rightClass = halvet::cmpi::ClassNameOf(rightKey);
   if (rightClass == nullptr) return kFailure;
   const AssociationEntry* entry = EntryAt(request->recordIndex);

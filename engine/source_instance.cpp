@@ -32,9 +32,8 @@ CMPIArray* SourceArray(AssocRequest* request) {
                                        request->propertyList, status);
   if (source == nullptr || source->hdl == nullptr || Failed(status)) {
     // The broker's message text, valid while the request lives.
-    halvet::engine::Fail(
-        request, CMPI_RC_ERR_FAILED,
-        status->msg != nullptr ? halvet::cmpi::CharsOf(status->msg) : nullptr);
+    halvet::engine::Fail(request, CMPI_RC_ERR_FAILED,
+                         status->msg != nullptr ? halvet::cmpi::CharsOf(status->msg) : nullptr);
     return nullptr;
   }
   Owned<CMPIArray> array(CMNewArray(request->broker, 1, CMPI_instance, status));

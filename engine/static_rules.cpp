@@ -37,11 +37,11 @@ int MatchRequestedInstance(AssocRequest* request) {
   if (request == nullptr) return kFailure;
   // Each key is checked as soon as it is read, so the broker's rc of a failed
   // first read is not overwritten by a second read that succeeds.
-  const CMPIObjectPath* leftKey = halvet::cmpi::ReferenceKey(
-      request->objectPath, request->properties[0].name, request->status);
+  const CMPIObjectPath* leftKey =
+      halvet::cmpi::ReferenceKey(request->objectPath, request->properties[0].name, request->status);
   if (leftKey == nullptr) return kFailure;
-  const CMPIObjectPath* rightKey = halvet::cmpi::ReferenceKey(
-      request->objectPath, request->properties[1].name, request->status);
+  const CMPIObjectPath* rightKey =
+      halvet::cmpi::ReferenceKey(request->objectPath, request->properties[1].name, request->status);
   if (rightKey == nullptr) return kFailure;
   const CMPIObjectPath* left = ReferenceInSlot(request, 0);
   const CMPIObjectPath* right = ReferenceInSlot(request, 1);

@@ -5,6 +5,7 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
+#include "definitions/plugin_call.h"
 #include "definitions/table_access.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
@@ -86,8 +87,8 @@ int ResolveGetInstance(AssocRequest* request) {
 
   const PluginEntry* plugin = halvet::SelectGetInstancePlugin(row.ClassName, request->broker);
   if (plugin == nullptr || plugin->condition == nullptr) return NotFound(request);
-  if (plugin->condition(halvet::definitions::PublishedTable(), request, leftKeyClass, rightKeyClass,
-                        leftInstance.get(), rightInstance.get()) != 0) {
+  if (halvet::definitions::OfferPair(*plugin, request, leftKeyClass, rightKeyClass,
+                                     leftInstance.get(), rightInstance.get()) != 0) {
     return NotFound(request);
   }
   // Whether the fetched instances really are the keys' is decided there. An

@@ -5,6 +5,7 @@
 #include <cmpimacs.h>
 
 #include "definitions/read_failure.h"
+#include "definitions/row_trace.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "instances/instance_operations.h"
@@ -55,8 +56,9 @@ class InstanceCall {
     if (!halvet::instances::WriteDefinitionQuery(className, query_)) {
       return Refuse(kNameTooLong);
     }
-    if (halvet::definitions::DefinitionReadFailed(
-            get_association_data(&request_.records, query_, &rowCount_))) {
+    const int read = get_association_data(&request_.records, query_, &rowCount_);
+    halvet::definitions::TraceRows(request_.broker, query_, read, request_.records, rowCount_);
+    if (halvet::definitions::DefinitionReadFailed(read)) {
       unreadable_ = true;
       return false;
     }

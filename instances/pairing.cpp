@@ -5,6 +5,7 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
+#include "definitions/plugin_call.h"
 #include "definitions/table_access.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
@@ -98,8 +99,8 @@ int OfferLeftInstance(AssocRequest* request, const char* leftClass, const char* 
     if (requestNameSpace == nullptr || rightNameSpace == nullptr) continue;
     if (!EitherEndInNameSpace(leftNameSpace, rightNameSpace, requestNameSpace)) continue;
 
-    if (plugin->condition(halvet::definitions::PublishedTable(), request, leftClass, rightClass,
-                          leftInstance, right) != 0) {
+    if (halvet::definitions::OfferPair(*plugin, request, leftClass, rightClass, leftInstance,
+                                       right) != 0) {
       continue;
     }
     const int delivered = ReturnDynamicInstance(request, leftInstance, right);

@@ -4,6 +4,7 @@
 #include "halvet/provider.h"
 #include "halvet/traversal.h"
 #include "provider/globals.h"
+#include "provider/request_trace.h"
 #include "support/c_boundary.h"
 
 namespace halvet::frame {
@@ -39,11 +40,12 @@ CMPIAssociationMIFT association_functions = {
 CMPIInstanceMI instance_mi = {nullptr, &instance_functions};
 CMPIAssociationMI association_mi = {nullptr, &association_functions};
 
-// Both factories do the same start-up: the later call's broker is the one in
-// use, and the plugin table is loaded by the first call that succeeds. The
-// broker is published with a release store: a request on another thread
-// finds the old broker or the new one, never a torn value.
+// Both factories do the same start-up: the trace setting is read, the later
+// call's broker is the one in use, and the plugin table is loaded by the first call that succeeds.
+// The broker is published with a release store: a request on another thread finds the old broker or
+// the new one, never a torn value.
 void StartUp(const CMPIBroker* broker) {
+  ReadTraceSetting();
   PublishBroker(broker);
   CacheINI();
 }

@@ -5,6 +5,7 @@
 #include "halvet/traversal.h"
 #include "instances/instance_operations.h"
 #include "provider/globals.h"
+#include "provider/request_trace.h"
 #include "support/c_boundary.h"
 #include "traversal/association_operations.h"
 
@@ -19,20 +20,26 @@ HALVET_EXPORT CMPIStatus Halvet_AssociationProviderEnumInstanceNames(
     const CMPIObjectPath* op) noexcept {
   const CMPIBroker* broker = CurrentBroker();
   return halvet::StatusAtCBoundary(broker, [&] {
-    return halvet::instances::EnumerateInstances(broker, ctx, rslt, op, nullptr,
-                                                 ASSOC_OP_ENUM_INSTANCE_NAMES);
+    return halvet::frame::Traced(broker, "EnumerateInstanceNames", op, [&] {
+      return halvet::instances::EnumerateInstances(broker, ctx, rslt, op, nullptr,
+                                                   ASSOC_OP_ENUM_INSTANCE_NAMES);
+    });
   });
 }
 
 // Delivers every instance of the requested association class that the class's
 // plugin accepts, with the client's property filter.
-HALVET_EXPORT CMPIStatus Halvet_AssociationProviderEnumInstances(
-    CMPIInstanceMI* /*mi*/, const CMPIContext* ctx, const CMPIResult* rslt,
-    const CMPIObjectPath* op, const char** properties) noexcept {
+HALVET_EXPORT CMPIStatus Halvet_AssociationProviderEnumInstances(CMPIInstanceMI* /*mi*/,
+                                                                 const CMPIContext* ctx,
+                                                                 const CMPIResult* rslt,
+                                                                 const CMPIObjectPath* op,
+                                                                 const char** properties) noexcept {
   const CMPIBroker* broker = CurrentBroker();
   return halvet::StatusAtCBoundary(broker, [&] {
-    return halvet::instances::EnumerateInstances(broker, ctx, rslt, op, properties,
-                                                 ASSOC_OP_ENUM_INSTANCES);
+    return halvet::frame::Traced(broker, "EnumerateInstances", op, [&] {
+      return halvet::instances::EnumerateInstances(broker, ctx, rslt, op, properties,
+                                                   ASSOC_OP_ENUM_INSTANCES);
+    });
   });
 }
 
@@ -44,7 +51,9 @@ HALVET_EXPORT CMPIStatus Halvet_AssociationProviderGetInstance(CMPIInstanceMI* /
                                                                const char** properties) noexcept {
   const CMPIBroker* broker = CurrentBroker();
   return halvet::StatusAtCBoundary(broker, [&] {
-    return halvet::instances::GetInstance(broker, ctx, rslt, op, properties);
+    return halvet::frame::Traced(broker, "GetInstance", op, [&] {
+      return halvet::instances::GetInstance(broker, ctx, rslt, op, properties);
+    });
   });
 }
 
@@ -62,9 +71,11 @@ HALVET_EXPORT CMPIStatus Halvet_AssociationProviderAssociatorNames(
     const char* resultRole) noexcept {
   const CMPIBroker* broker = CurrentBroker();
   return halvet::StatusAtCBoundary(broker, [&] {
-    return halvet::traversal::RunAssociationOperation(
-        broker, ctx, rslt, op,
-        {ASSOC_OP_ASSOCIATOR_NAMES, assocClass, resultClass, role, resultRole, nullptr});
+    return halvet::frame::Traced(broker, "AssociatorNames", op, [&] {
+      return halvet::traversal::RunAssociationOperation(
+          broker, ctx, rslt, op,
+          {ASSOC_OP_ASSOCIATOR_NAMES, assocClass, resultClass, role, resultRole, nullptr});
+    });
   });
 }
 
@@ -76,9 +87,11 @@ HALVET_EXPORT CMPIStatus Halvet_AssociationProviderAssociators(
     const char* resultRole, const char** properties) noexcept {
   const CMPIBroker* broker = CurrentBroker();
   return halvet::StatusAtCBoundary(broker, [&] {
-    return halvet::traversal::RunAssociationOperation(
-        broker, ctx, rslt, op,
-        {ASSOC_OP_ASSOCIATORS, assocClass, resultClass, role, resultRole, properties});
+    return halvet::frame::Traced(broker, "Associators", op, [&] {
+      return halvet::traversal::RunAssociationOperation(
+          broker, ctx, rslt, op,
+          {ASSOC_OP_ASSOCIATORS, assocClass, resultClass, role, resultRole, properties});
+    });
   });
 }
 
@@ -89,9 +102,11 @@ HALVET_EXPORT CMPIStatus Halvet_AssociationProviderReferenceNames(
     const CMPIObjectPath* op, const char* resultClass, const char* role) noexcept {
   const CMPIBroker* broker = CurrentBroker();
   return halvet::StatusAtCBoundary(broker, [&] {
-    return halvet::traversal::RunAssociationOperation(
-        broker, ctx, rslt, op,
-        {ASSOC_OP_REFERENCE_NAMES, resultClass, nullptr, role, nullptr, nullptr});
+    return halvet::frame::Traced(broker, "ReferenceNames", op, [&] {
+      return halvet::traversal::RunAssociationOperation(
+          broker, ctx, rslt, op,
+          {ASSOC_OP_REFERENCE_NAMES, resultClass, nullptr, role, nullptr, nullptr});
+    });
   });
 }
 
@@ -103,9 +118,11 @@ HALVET_EXPORT CMPIStatus Halvet_AssociationProviderReferences(
     const char** properties) noexcept {
   const CMPIBroker* broker = CurrentBroker();
   return halvet::StatusAtCBoundary(broker, [&] {
-    return halvet::traversal::RunAssociationOperation(
-        broker, ctx, rslt, op,
-        {ASSOC_OP_REFERENCES, resultClass, nullptr, role, nullptr, properties});
+    return halvet::frame::Traced(broker, "References", op, [&] {
+      return halvet::traversal::RunAssociationOperation(
+          broker, ctx, rslt, op,
+          {ASSOC_OP_REFERENCES, resultClass, nullptr, role, nullptr, properties});
+    });
   });
 }
 

@@ -70,4 +70,3 @@ void ReleaseClassList(char*** list, int* count) {
 }
 
 }  // namespace halvet
-

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "definitions/read_failure.h"
+#include "definitions/row_trace.h"
 #include "halvet/definitions.h"
 #include "halvet/traversal.h"
 #include "support/cmpi_read.h"
@@ -89,8 +90,9 @@ class AssociationCall {
     }
     // A read that failed is no answer about the source class: it is reported,
     // and the result stays open as on the other failures.
-    if (halvet::definitions::DefinitionReadFailed(
-            get_association_data(&request_.records, query_, &rowCount_))) {
+    const int read = get_association_data(&request_.records, query_, &rowCount_);
+    halvet::definitions::TraceRows(request_.broker, query_, read, request_.records, rowCount_);
+    if (halvet::definitions::DefinitionReadFailed(read)) {
       return Failure(request_.broker, halvet::definitions::kDefinitionsUnreadable);
     }
     if (rowCount_ > 0 && request_.records != nullptr) {

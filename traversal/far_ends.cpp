@@ -6,6 +6,7 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
+#include "definitions/plugin_call.h"
 #include "cimom/string_arrays.h"
 #include "definitions/table_access.h"
 #include "halvet/cimom.h"
@@ -124,13 +125,13 @@ int OfferFarInstances(AssocRequest* request, CMPIArray* farInstances, CMPIInstan
     CMPIInstance* far = InstanceAt(request, farInstances, i);
     if (far == nullptr) continue;
     if (request->leftMatched == 1) {
-      if (plugin->condition(halvet::definitions::PublishedTable(), request, sourceClassName,
-                            farClassName, sourceInstance, far) == 0) {
+      if (halvet::definitions::OfferPair(*plugin, request, sourceClassName, farClassName,
+                                         sourceInstance, far) == 0) {
         BrokerResponse(request, sourceInstance, far);
       }
     } else if (request->rightMatched == 1) {
-      if (plugin->condition(halvet::definitions::PublishedTable(), request, farClassName,
-                            sourceClassName, far, sourceInstance) == 0) {
+      if (halvet::definitions::OfferPair(*plugin, request, farClassName, sourceClassName, far,
+                                         sourceInstance) == 0) {
         BrokerResponse(request, far, sourceInstance);
       }
     }

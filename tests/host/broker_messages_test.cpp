@@ -103,12 +103,14 @@ const HostCase kMessageCases[] = {
     {.name = "TraceAddsTheTraceMessagesInCallOrder",
      .args = {"--provider", "{logging-provider}", "--trace", "ein", "root/cimv2:CIM_Fan"},
      .exitCode = 0,
-     .stdoutLines = std::vector<std::string>{},
+     // The trace stands on stdout, indented, before the (empty) answer; the
+     // log stays on stderr.
+     .stdoutLines =
+         std::vector<std::string>{"  trace verbose HalvetTestLogger: instance factory traced",
+                                  "  trace warning HalvetTestLogger: enumerated"},
      .messageLines =
          std::vector<std::string>{"log warning HalvetTestLogger: instance factory",
-                                  "trace verbose HalvetTestLogger: instance factory traced",
-                                  "log info (none): association factory", kEnumerationLog,
-                                  "trace warning HalvetTestLogger: enumerated"}},
+                                  "log info (none): association factory", kEnumerationLog}},
     {.name = "FailedLoadPrintsWhatTheFactoriesLogged",
      .args = {"--provider", "{logging-provider}", "info"},
      .env = {"HALVET_TEST_LOGGER_NO_ASSOCIATION_MI=1"},

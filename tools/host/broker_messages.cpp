@@ -62,7 +62,14 @@ void AddMessages(nlohmann::ordered_json& doc, const std::vector<BrokerMessage>& 
 }
 
 void PrintRunMessages(const Invocation& inv, const testcimom::ObjectManager& om) {
-  PrintMessageLines(MessagesToPrint(om, inv.options.trace), std::cerr);
+  for (const BrokerMessage& m : MessagesToPrint(om, inv.options.trace)) {
+    if (m.kind == BrokerMessage::Kind::Trace) {
+      std::cout << "  " << MessageLine(m) << '\n';
+    } else {
+      std::cerr << MessageLine(m) << '\n';
+    }
+  }
+  std::cout.flush();
 }
 
 void AddRunMessages(nlohmann::ordered_json& doc, const Invocation& inv,

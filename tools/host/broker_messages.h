@@ -40,7 +40,9 @@ void AddMessages(nlohmann::ordered_json& doc, const std::vector<testcimom::Broke
                  bool withTrace);
 
 // The same for a command's run: the messages `om` recorded that the
-// invocation's options ask for; text lines go to stderr.
+// invocation's options ask for. As text, the trace lines (with --trace) go to
+// stdout, each indented by two blanks, so that they stand beside the answer
+// the command prints after them; the log lines go to stderr.
 void PrintRunMessages(const Invocation& invocation, const testcimom::ObjectManager& om);
 void AddRunMessages(nlohmann::ordered_json& doc, const Invocation& invocation,
                     const testcimom::ObjectManager& om);

@@ -1,5 +1,6 @@
 // The host's part inside the private namespace: the in-memory object manager,
 // the loaded provider, and the one command.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -19,6 +20,9 @@
 
 namespace host {
 namespace {
+
+// The environment setting the provider's factories read for its trace level.
+constexpr char kProviderTraceSetting[] = "HALVET_ASSOCIATION_TRACE";
 
 using halvet::scenario::AssocFilter;
 using halvet::scenario::CallOptions;
@@ -90,6 +94,9 @@ int RunCommandInNamespace(const Invocation& inv, const std::string& library) {
   std::unique_ptr<testcimom::ObjectManager> om = LoadRepositories(inv.options.repositories);
   if (!om) return kExitSetup;
   om->MakeCurrent();
+  // The provider reads its trace setting when its factories run: --trace
+  // asks it for every decision.
+  if (inv.options.trace) ::setenv(kProviderTraceSetting, "verbose", 1);
   halvet::scenario::SessionOptions options;
   options.library = library;
   std::string error;

@@ -62,8 +62,9 @@ int ReportCall(const Invocation& inv, const halvet::scenario::CallResult& r,
     AddRunMessages(doc, inv, om);
     std::cout << JsonText(doc, 2) << '\n';
   } else {
-    for (const Delivered& item : r.result.items) PrintItemText(item, inv.options.propertyPerLine);
+    // The trace of the operation comes before its answer.
     PrintRunMessages(inv, om);
+    for (const Delivered& item : r.result.items) PrintItemText(item, inv.options.propertyPerLine);
     for (const std::string& v : r.result.violations) {
       std::cerr << "assoc-host: warning: result rule broken: " << v << '\n';
     }

@@ -1,0 +1,92 @@
+// The provider's trace: messages about the decisions a request makes, sent
+// through the object manager's trace up-call with the component name
+// "Halvet_AssociationProvider". Tracing is off unless the frame switched it
+// on at factory time; while it is off no message is formatted and no up-call
+// is made, so a request makes exactly the broker calls it makes untraced.
+#ifndef HALVET_SUPPORT_TRACE_H
+#define HALVET_SUPPORT_TRACE_H
+
+#include <cmpidt.h>
+#include <cmpift.h>
+
+#include <new>
+#include <string>
+
+namespace halvet::trace {
+
+inline constexpr char kComponent[] = "Halvet_AssociationProvider";
+
+// The outcome of a request is traced at kInfo, every decision inside it
+// (rows, entries, plugins, pairs, deliveries) at kVerbose.
+enum class Level { kOff = 0, kInfo = CMPI_LEV_INFO, kVerbose = CMPI_LEV_VERBOSE };
+
+// The most detailed level traced from now on, for requests on any thread.
+void SetLevel(Level level);
+Level CurrentLevel();
+
+inline bool On(Level level) {
+  return level != Level::kOff && static_cast<int>(CurrentLevel()) >= static_cast<int>(level);
+}
+
+// Sends `text` at `level` through `broker`'s trace up-call. Does nothing
+// without a broker that has one; never fails the request.
+void Send(const CMPIBroker* broker, Level level, const std::string& text) noexcept;
+
+// Sends what `make` returns (a std::string) when `level` is traced; `make`
+// is not called otherwise. A text that cannot get memory is not sent.
+template <typename Make>
+void Emit(const CMPIBroker* broker, Level level, Make&& make) noexcept {
+  if (!On(level)) return;
+  try {
+    Send(broker, level, make());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+}
+
+template <typename Make>
+void Info(const CMPIBroker* broker, Make&& make) noexcept {
+  Emit(broker, Level::kInfo, static_cast<Make&&>(make));
+}
+
+template <typename Make>
+void Verbose(const CMPIBroker* broker, Make&& make) noexcept {
+  Emit(broker, Level::kVerbose, static_cast<Make&&>(make));
+}
+
+// What one request did, for the summary line that ends its trace: definition
+// rows selected, pairs offered to a plugin, pairs it accepted, objects
+// delivered. Counted on the request's thread while tracing is on.
+struct Counts {
+  long rows = 0;
+  long offered = 0;
+  long accepted = 0;
+  long delivered = 0;
+};
+
+void CountRows(long rows);
+void CountOffered();
+void CountAccepted();
+void CountDelivered();
+
+// The counts of one request: a scope resets them on the request's thread
+// when it starts; Counts() reads them so far.
+class RequestScope {
+ public:
+  RequestScope();
+  RequestScope(const RequestScope&) = delete;
+  RequestScope& operator=(const RequestScope&) = delete;
+  ~RequestScope();
+
+  static trace::Counts Counts();
+
+ private:
+  trace::Counts outer_;
+};
+
+// "text" with its quotes, or "(null)" for a missing text.
+std::string Quoted(const char* text);
+
+}  // namespace halvet::trace
+
+#endif
