@@ -33,9 +33,9 @@ int OfferPair(const PluginEntry& plugin, AssocRequest* request, const char* left
                                       leftInstance, rightInstance);
   if (answer == 0) trace::CountAccepted();
   trace::Verbose(broker, [&] {
-    return std::string("pair ") + PathText(leftInstance) + " / " +
-           PathText(rightInstance) + ": " + (answer == 0 ? "accepted" : "refused") +
-           " by " + plugin.symbol + " (answer " + std::to_string(answer) + ")";
+    return std::string("pair ") + PathText(leftInstance) + " / " + PathText(rightInstance) + ": " +
+           (answer == 0 ? "accepted" : "refused") + " by " + plugin.symbol + " (answer " +
+           std::to_string(answer) + ")";
   });
   return answer;
 }

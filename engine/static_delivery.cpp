@@ -11,6 +11,7 @@
 #include "halvet/engine.h"
 #include "halvet/instances.h"
 #include "instances/association_delivery.h"
+#include "support/trace.h"
 #include "support/cmpi_read.h"
 #include "support/c_boundary.h"
 #include "support/class_list.h"
@@ -81,6 +82,7 @@ int ServeFarEnd(AssocRequest* request, const CMPIObjectPath* farPath, const char
   }
   if (request->namesOnly != 0) {
     CMReturnObjectPath(request->result, farPath);
+    halvet::trace::Delivered(farPath);
     return 0;
   }
   Owned<CMPIInstance> far(
@@ -92,6 +94,7 @@ int ServeFarEnd(AssocRequest* request, const CMPIObjectPath* farPath, const char
     return 0;
   }
   CMReturnInstance(request->result, far.get());
+  halvet::trace::Delivered(far.get());
   return 0;
 }
 

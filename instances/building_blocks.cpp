@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "halvet/instances.h"
+#include "support/trace.h"
 #include "support/cmpi_read.h"
 #include "support/c_boundary.h"
 #include "support/cmpi_ref.h"
@@ -99,8 +100,10 @@ int DeliverInstance(const CMPIResult* result, int namesOnly, const CMPIInstance*
   if (path == nullptr) return 0;
   if (namesOnly == 0) {
     CMReturnInstance(result, instance);
+    halvet::trace::Delivered(instance);
   } else {
     CMReturnObjectPath(result, path);
+    halvet::trace::Delivered(path);
   }
   return 0;
 }

@@ -36,7 +36,7 @@ template <typename Body>
 CMPIStatus Traced(const CMPIBroker* broker, const char* operation, const CMPIObjectPath* path,
                   Body&& body) {
   if (!trace::On(trace::Level::kInfo)) return body();
-  const trace::RequestScope scope;
+  const trace::RequestScope scope(broker);
   const std::string description = DescribeRequest(operation, path);
   trace::Info(broker, [&] { return description; });
   const CMPIStatus status = body();

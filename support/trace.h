@@ -67,13 +67,18 @@ struct Counts {
 void CountRows(long rows);
 void CountOffered();
 void CountAccepted();
-void CountDelivered();
+
+// One object handed to the request's result: counted, and traced with its
+// path at the verbose level through the broker of the request in progress.
+void Delivered(const CMPIObjectPath* path);
+void Delivered(const CMPIInstance* instance);
 
 // The counts of one request: a scope resets them on the request's thread
-// when it starts; Counts() reads them so far.
+// when it starts, and keeps the request's broker for the traces of code that
+// is not handed one; Counts() reads them so far.
 class RequestScope {
  public:
-  RequestScope();
+  explicit RequestScope(const CMPIBroker* broker);
   RequestScope(const RequestScope&) = delete;
   RequestScope& operator=(const RequestScope&) = delete;
   ~RequestScope();
@@ -82,6 +87,7 @@ class RequestScope {
 
  private:
   trace::Counts outer_;
+  const CMPIBroker* outerBroker_;
 };
 
 // "text" with its quotes, or "(null)" for a missing text.

@@ -7,6 +7,7 @@
 
 #include "halvet/instances.h"
 #include "halvet/traversal.h"
+#include "support/trace.h"
 #include "support/cmpi_read.h"
 #include "instances/reference_slots.h"
 #include "support/c_boundary.h"
@@ -30,10 +31,14 @@ int DeliverFarEnd(AssocRequest* request, CMPIInstance* left, CMPIInstance* right
   if (!Usable(far) || request->result == nullptr) return 0;
   if (request->operation == ASSOC_OP_ASSOCIATORS) {
     CMReturnInstance(request->result, far);
+    halvet::trace::Delivered(far);
     return 0;
   }
   const CMPIObjectPath* path = PathOf(far, request->status);
-  if (path != nullptr) CMReturnObjectPath(request->result, path);
+  if (path != nullptr) {
+    CMReturnObjectPath(request->result, path);
+    halvet::trace::Delivered(path);
+  }
   return 0;
 }
 
@@ -63,9 +68,13 @@ int DeliverAssociation(AssocRequest* request, CMPIInstance* left, CMPIInstance* 
   if (request->result == nullptr) return 0;
   if (DeliversPathOnly(request->operation)) {
     const CMPIObjectPath* path = PathOf(instance.get(), request->status);
-    if (path != nullptr) CMReturnObjectPath(request->result, path);
+    if (path != nullptr) {
+      CMReturnObjectPath(request->result, path);
+      halvet::trace::Delivered(path);
+    }
   } else {
     CMReturnInstance(request->result, instance.get());
+    halvet::trace::Delivered(instance.get());
   }
   instance.Release();
   return 0;

@@ -7,10 +7,12 @@
 #include <cmpimacs.h>
 
 #include <cstring>
+#include <string>
 
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
 #include "halvet/traversal.h"
+#include "support/trace.h"
 #include "support/cmpi_read.h"
 #include "instances/definition_lookup.h"
 #include "instances/reference_slots.h"
@@ -95,10 +97,33 @@ bool RowApplies(const AssocRequest* request, const AssociationRow& row, const ch
 // result production answers does not change the matching.
 void Serve(Matching& m, bool sourceOnLeft, const char* farClassListText) {
   AssocRequest* request = m.request;
+  halvet::trace::Verbose(request->broker, [&] {
+    return std::string("entry served with the source at the ") + (sourceOnLeft ? "left" : "right") +
+           " end, far classes " + halvet::trace::Quoted(farClassListText);
+  });
   request->leftMatched = sourceOnLeft ? 1 : 0;
   request->rightMatched = sourceOnLeft ? 0 : 1;
   request->roleMatched = 1;
   CreateInstancesAssoc(request, m.scratch, farClassListText, m.resultClassFilter, m.source);
+}
+
+void TraceEntry(const AssocRequest& request, const char* what) {
+  halvet::trace::Verbose(request.broker, [&] { return std::string("entry: ") + what; });
+}
+
+// Why the role test failed with the source at the left (or right) end: the
+// role must name the source's reference, the result role the far end's.
+void TraceRoles(const AssocRequest& request, const AssociationRow& row, bool sourceOnLeft) {
+  halvet::trace::Verbose(request.broker, [&] {
+    const int own = sourceOnLeft ? 0 : 1;
+    return std::string("entry: role test failed with the source at the ") +
+           (sourceOnLeft ? "left" : "right") + " end: role " + halvet::trace::Quoted(request.role) +
+           " against the source's reference " +
+           halvet::trace::Quoted(halvet::traversal::ReferencePropertyName(row, own)) +
+           ", result role " + halvet::trace::Quoted(request.resultRole) +
+           " against the far end's " +
+           halvet::trace::Quoted(halvet::traversal::ReferencePropertyName(row, 1 - own));
+  });
 }
 
 // The both-ends test for an entry whose left text may also name the source:
@@ -108,8 +133,17 @@ void TryRightEnd(Matching& m, const AssociationRow& row, const char* leftText,
                  const char* rightText) {
   const RightOccurrence occurrence =
       FirstRightOccurrence(rightText, m.request->sourceClass, m.looseMatch);
-  if (occurrence != RightOccurrence::kCounts) return;
-  if (PassesSourceRightTest(*m.request, row)) Serve(m, false, leftText);
+  if (occurrence != RightOccurrence::kCounts) {
+    if (occurrence == RightOccurrence::kDoesNotCount) {
+      TraceEntry(*m.request, "the right end names the source only inside a longer name");
+    }
+    return;
+  }
+  if (PassesSourceRightTest(*m.request, row)) {
+    Serve(m, false, leftText);
+  } else {
+    TraceRoles(*m.request, row, false);
+  }
   m.looseMatch = true;
 }
 
@@ -122,20 +156,34 @@ bool MatchEntries(Matching& m, const AssociationRow& row) {
   for (int j = 0; j < row.DynamicLeftCount; ++j) {
     const char* leftText = ListEntry(row.DynamicLeftClassList, row.DynamicLeftCount, j);
     const char* rightText = ListEntry(row.DynamicRightClassList, row.DynamicRightCount, j);
+    halvet::trace::Verbose(request->broker, [&] {
+      return "entry " + std::to_string(j) + ": " + halvet::trace::Quoted(leftText) + " / " +
+             halvet::trace::Quoted(rightText);
+    });
     if (Contains(leftText, source)) {
       if (PassesSourceLeftTest(*request, row)) {
         Serve(m, true, rightText);
       } else if (m.resultClassFilter != nullptr && !Contains(rightText, source)) {
+        TraceRoles(*request, row, true);
+        TraceEntry(*request,
+                   "the result class is given and the right end does not name the "
+                   "source: the operation stops");
         request->errorCode = CMPI_RC_ERR_FAILED;
         request->errorMessage = kInvalidRole;
         return false;
+      } else {
+        TraceRoles(*request, row, true);
       }
       // The source may stand at both ends of the same entry.
       TryRightEnd(m, row, leftText, rightText);
       continue;
     }
-    if (Contains(rightText, source) && PassesSourceRightTest(*request, row)) {
+    if (!Contains(rightText, source)) {
+      TraceEntry(*request, "neither end names the source");
+    } else if (PassesSourceRightTest(*request, row)) {
       Serve(m, false, leftText);
+    } else {
+      TraceRoles(*request, row, false);
     }
   }
   return true;
@@ -162,15 +210,32 @@ bool MatchRows(Matching& m, int rowCount) {
     StartRow(request, row, i);
     const char* nameSpace = RequestNameSpace(request);
     if (nameSpace == nullptr) continue;
-    if (!RowApplies(request, row, m.resultClassFilter, nameSpace)) continue;
+    if (!RowApplies(request, row, m.resultClassFilter, nameSpace)) {
+      halvet::trace::Verbose(request->broker, [&] {
+        return "row " + std::to_string(i) + " " + row.ClassName +
+               ": class test failed: " + request->sourceClass + " is at neither end (" +
+               row.LeftClass + ", " + row.RightClass + ") in " + nameSpace +
+               (m.resultClassFilter != nullptr
+                    ? std::string(" with the far end in result class ") + m.resultClassFilter
+                    : std::string());
+      });
+      continue;
+    }
     request->classMatched = 1;
     // A row whose properties do not fit the request's slots (too many, the
     // two references missing or unnamed, a name too long) cannot be
     // delivered faithfully as a reference; it is passed over.
     if (NeedsPropertySlots(request) &&
         halvet::instances::CopyPropertySlots(row, request) != nullptr) {
+      halvet::trace::Verbose(request->broker, [&] {
+        return "row " + std::to_string(i) + " " + row.ClassName +
+               ": passed over, its properties do not fit the reference slots";
+      });
       continue;
     }
+    halvet::trace::Verbose(request->broker, [&] {
+      return "row " + std::to_string(i) + " " + row.ClassName + ": class test passed";
+    });
     if (!MatchEntries(m, row)) return false;
   }
   return true;
