@@ -9,6 +9,7 @@
 
 #include "ProviderHelper.h"
 #include "fixture.h"
+#include "halvet/definitions.h"
 
 namespace {
 

@@ -8,7 +8,10 @@
 #include <cmpidt.h>
 #include <cmpift.h>
 
-#include "halvet/definitions.h"
+/* One row of table `association`, delivered in arrays by the calls below. The
+   record's fields (fixed order and sizes) are defined by its reader, the
+   provider; this header only names it. */
+struct AssociationRow;
 
 #ifdef __cplusplus
 extern "C" {
@@ -19,13 +22,13 @@ extern "C" {
 
 /* Definition rows. The query is a select on table `association`; the rows
    come in query order. Returns 1 on failure. */
-int get_association_data(AssociationRow** rows, const char* query, int* rowCount);
+int get_association_data(struct AssociationRow** rows, const char* query, int* rowCount);
 /* Releases an answer of get_association_data or assoc_get_global_data
    (NULL rows and count 0 allowed); sets *rows to NULL. */
-void FreeDBData(AssociationRow** rows, int rowCount);
+void FreeDBData(struct AssociationRow** rows, int rowCount);
 /* Every definition row; every block of the answer is a separate heap block the
    caller owns. Returns 0 on success. */
-int assoc_get_global_data(AssociationRow** rows, int* rowCount);
+int assoc_get_global_data(struct AssociationRow** rows, int* rowCount);
 /* Plugin records in the PluginEntry layout (only the four texts filled), read
    from the database at databasePath; the caller frees the array with free().
    Returns 1 on failure. */

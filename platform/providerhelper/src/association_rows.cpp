@@ -10,6 +10,7 @@
 #include "database_file.h"
 #include "fixed_text.h"
 #include "settings.h"
+#include "shared_records.h"
 #include "text_list.h"
 
 namespace providerhelper {

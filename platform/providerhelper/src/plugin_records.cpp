@@ -1,5 +1,5 @@
 // Plugin records: table `plugins` of a definition database, delivered in the
-// PluginEntry layout.
+// provider's plugin table layout.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "c_boundary.h"
 #include "database_file.h"
 #include "fixed_text.h"
-#include "halvet/plugins.h"
+#include "shared_records.h"
 
 namespace providerhelper {
 
@@ -26,21 +26,21 @@ int ReadPluginRecords(void** records, int* count, const char* path) {
   Statement stmt =
       Prepare(db.get(), "SELECT ClassName, Kind, Library, Symbol FROM plugins ORDER BY rowid");
   if (!stmt) return 1;
-  std::vector<PluginEntry> read;
+  std::vector<PluginRecord> read;
   for (;;) {
     int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return 1;
-    PluginEntry& entry = read.emplace_back();
+    PluginRecord& entry = read.emplace_back();
     CopyFixed(entry.className, ColumnText(stmt.get(), 0));
     CopyFixed(entry.kind, ColumnText(stmt.get(), 1));
     CopyFixed(entry.library, ColumnText(stmt.get(), 2));
     CopyFixed(entry.symbol, ColumnText(stmt.get(), 3));
   }
   if (read.empty()) return 0;
-  auto* array = static_cast<PluginEntry*>(calloc(read.size(), sizeof(PluginEntry)));
+  auto* array = static_cast<PluginRecord*>(calloc(read.size(), sizeof(PluginRecord)));
   if (array == nullptr) return 1;
-  std::memcpy(array, read.data(), read.size() * sizeof(PluginEntry));
+  std::memcpy(array, read.data(), read.size() * sizeof(PluginRecord));
   *records = array;
   *count = static_cast<int>(read.size());
   return 0;

@@ -16,6 +16,7 @@
 #include "fixed_text.h"
 #include "listed_columns.h"
 #include "settings.h"
+#include "shared_records.h"
 #include "sql_quote.h"
 #include "static_snapshot.h"
 
@@ -23,8 +24,8 @@ namespace providerhelper {
 
 namespace {
 
-constexpr std::size_t kClassNameSize = HALVET_NAME_SIZE;
-constexpr std::size_t kColumnTextSize = HALVET_NAME_SIZE;
+constexpr std::size_t kClassNameSize = kNameSize;
+constexpr std::size_t kColumnTextSize = kNameSize;
 
 // The association class listed for `source` in `static_sources` (the first
 // listing, source names compared in any letter case, as SQLite compares table
