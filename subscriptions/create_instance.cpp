@@ -6,15 +6,22 @@
 
 #include "halvet/subscriptions.h"
 #include "support/c_boundary.h"
+#include "support/cmpi_read.h"
 #include "support/cmpi_ref.h"
 #include "support/text.h"
 #include "subscriptions/class_names.h"
-#include "subscriptions/cmpi_access.h"
 #include "subscriptions/messages.h"
 #include "subscriptions/names.h"
+#include "subscriptions/status_answers.h"
 #include "subscriptions/subscription_path.h"
 
 namespace halvet::subscriptions {
+
+using halvet::cmpi::ClassNameOf;
+using halvet::cmpi::PropertyOf;
+using halvet::cmpi::TextOf;
+using halvet::cmpi::Uint16Of;
+
 namespace {
 
 bool IsHandlerClass(std::string_view name) {

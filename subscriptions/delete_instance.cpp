@@ -4,10 +4,10 @@
 #include "support/c_boundary.h"
 #include "support/text.h"
 #include "subscriptions/class_names.h"
-#include "subscriptions/cmpi_access.h"
 #include "subscriptions/ipmi_alerts.h"
 #include "subscriptions/messages.h"
 #include "subscriptions/names.h"
+#include "subscriptions/status_answers.h"
 #include "subscriptions/subscription_path.h"
 
 namespace halvet::subscriptions {

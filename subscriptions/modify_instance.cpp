@@ -4,15 +4,20 @@
 
 #include "halvet/subscriptions.h"
 #include "support/c_boundary.h"
+#include "support/cmpi_read.h"
 #include "support/text.h"
 #include "subscriptions/class_names.h"
-#include "subscriptions/cmpi_access.h"
 #include "subscriptions/ipmi_alerts.h"
 #include "subscriptions/messages.h"
 #include "subscriptions/names.h"
+#include "subscriptions/status_answers.h"
 #include "subscriptions/subscription_path.h"
 
 namespace halvet::subscriptions {
+
+using halvet::cmpi::PropertyOf;
+using halvet::cmpi::Uint16Of;
+
 namespace {
 
 CMPIStatus Modify(const CMPIBroker* broker, const CMPIContext* ctx, const CMPIObjectPath* op,

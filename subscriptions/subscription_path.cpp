@@ -1,13 +1,19 @@
 // Class, reference, existence and Name checks on a subscription's object path.
 #include "subscriptions/subscription_path.h"
 
+#include "support/cmpi_read.h"
 #include "support/cmpi_ref.h"
 #include "support/text.h"
 #include "subscriptions/class_names.h"
-#include "subscriptions/cmpi_access.h"
 #include "subscriptions/messages.h"
+#include "subscriptions/status_answers.h"
 
 namespace halvet::subscriptions {
+
+using halvet::cmpi::ClassNameOf;
+using halvet::cmpi::KeyOf;
+using halvet::cmpi::ReferenceOf;
+using halvet::cmpi::TextOf;
 
 bool CheckSubscriptionClass(const CMPIBroker* broker, const CMPIObjectPath* op,
                             const char* notSupportedText, CMPIStatus& failure) {
