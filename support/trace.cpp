@@ -79,7 +79,12 @@ Counts RequestScope::Counts() { return request_counts; }
 
 std::string Quoted(const char* text) {
   if (text == nullptr) return "(null)";
-  return "\"" + std::string(text) + "\"";
+  std::string quoted;
+  quoted.reserve(std::char_traits<char>::length(text) + 2);
+  quoted.push_back('"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
 }
 
 }  // namespace halvet::trace
