@@ -26,25 +26,9 @@ bool SameName(const char* a, const char* b) {
 
 const char* Text(const CMPIString* s) { return s != nullptr ? CMGetCharPtr(s) : nullptr; }
 
-// The request a plugin is handed: what the provider has filled in by the time
-// it asks, for the fields a plugin may read.
-AssocRequest PluginRequest(const BaselineEnv& env, const CMPIObjectPath* path, CMPIStatus* status,
-                           AssocOperation operation, const char* assocClass) {
-  AssocRequest request;
-  std::memset(&request, 0, sizeof request);
-  request.broker = env.broker;
-  request.context = env.context;
-  request.result = env.result;
-  request.objectPath = path;
-  request.status = status;
-  request.operation = static_cast<unsigned char>(operation);
-  std::strncpy(request.className, assocClass, sizeof request.className - 1);
-  return request;
-}
-
 // One end enumeration: deep inheritance set around the helper's fetch, the
 // class path made in the class's namespace and released again.
-CMPIArray* EnumerateEnd(const BaselineEnv& env, const char* className, CMPIUint32 savedFlags,
+CMPIArray* EnumerateEnd(const LoopEnv& env, const char* className, CMPIUint32 savedFlags,
                         CMPIStatus* status) {
   CMPIUint32 deep = savedFlags | kDeepInheritance;
   CMAddContextEntry(env.context, kInvocationFlags, &deep, CMPI_uint32);
@@ -60,10 +44,10 @@ CMPIArray* EnumerateEnd(const BaselineEnv& env, const char* className, CMPIUint3
 
 // Builds an instance of `assocClass` with its two references and returns it:
 // the building block every delivery uses. NULL when the broker refuses.
-CMPIInstance* BuildAssociation(const BaselineEnv& env, const char* nameSpace,
-                               const char* assocClass, const char* leftRole,
-                               const CMPIObjectPath* leftPath, const char* rightRole,
-                               const CMPIObjectPath* rightPath, CMPIStatus* status) {
+CMPIInstance* BuildAssociation(const LoopEnv& env, const char* nameSpace, const char* assocClass,
+                               const char* leftRole, const CMPIObjectPath* leftPath,
+                               const char* rightRole, const CMPIObjectPath* rightPath,
+                               CMPIStatus* status) {
   CMPIObjectPath* newPath = CMNewObjectPath(env.broker, nameSpace, assocClass, status);
   if (newPath == nullptr) return nullptr;
   CMPIInstance* instance = CMNewInstance(env.broker, newPath, status);
@@ -84,7 +68,7 @@ bool SamePath(const CMPIObjectPath* a, const CMPIObjectPath* b, ComparePathsFunc
 
 }  // namespace
 
-CMPIStatus BaselineEnumInstanceNames(const BaselineEnv& env, const CMPIObjectPath* classPath,
+CMPIStatus BaselineEnumInstanceNames(const LoopEnv& env, const CMPIObjectPath* classPath,
                                      const char* assocClass, const char* leftClass,
                                      const char* rightClass, const char* leftRole,
                                      const char* rightRole) {
@@ -140,7 +124,7 @@ CMPIStatus BaselineEnumInstanceNames(const BaselineEnv& env, const CMPIObjectPat
   return CMPIStatus{CMPI_RC_OK, nullptr};
 }
 
-CMPIStatus BaselineAssociatorNames(const BaselineEnv& env, const CMPIObjectPath* source,
+CMPIStatus BaselineAssociatorNames(const LoopEnv& env, const CMPIObjectPath* source,
                                    const char* sourceClass, const char* farClass) {
   CMPIStatus status{CMPI_RC_OK, nullptr};
   // Front end: the path must carry keys; its class selects the candidates.
@@ -180,7 +164,68 @@ CMPIStatus BaselineAssociatorNames(const BaselineEnv& env, const CMPIObjectPath*
   return CMPIStatus{CMPI_RC_OK, nullptr};
 }
 
-CMPIStatus BaselineGetInstance(const BaselineEnv& env, const CMPIObjectPath* path,
+CMPIStatus BaselineReferences(const LoopEnv& env, const CMPIObjectPath* source,
+                              const char* sourceClass, const char* farClass, const char* assocClass,
+                              const char* leftRole, const char* rightRole,
+                              AssocOperation operation) {
+  CMPIStatus status{CMPI_RC_OK, nullptr};
+  // Front end: the path must carry keys; its class selects the candidates.
+  if (CMGetKeyCount(source, &status) == 0) return CMPIStatus{CMPI_RC_ERR_FAILED, nullptr};
+  CMGetClassName(source, &status);
+
+  // Matching: the source instance and the scratch path, made once.
+  CMPIInstance* sourceInstance = CBGetInstance(env.broker, env.context, source, nullptr, &status);
+  if (sourceInstance == nullptr) return CMPIStatus{CMPI_RC_ERR_FAILED, nullptr};
+  const char* nameSpace = Text(CMGetNameSpace(source, &status));
+  CMPIObjectPath* scratch = CMNewObjectPath(env.broker, nameSpace, sourceClass, &status);
+  AssocRequest request = PluginRequest(env, source, &status, operation, assocClass);
+  request.isAssociationCall = 1;
+  request.matchPath = 1;
+  request.namesOnly = operation == ASSOC_OP_REFERENCE_NAMES ? 1 : 0;
+  request.leftMatched = 1;
+  // The row: its namespace read again (the hierarchy test asks nothing, as
+  // for AssociatorNames), its two reference properties put into the slots.
+  CMGetNameSpace(source, &status);
+  std::strncpy(request.properties[0].name, leftRole, sizeof request.properties[0].name - 1);
+  std::strncpy(request.properties[1].name, rightRole, sizeof request.properties[1].name - 1);
+  request.properties[0].data.type = CMPI_ref;
+  request.properties[1].data.type = CMPI_ref;
+  request.propertyCount = 2;
+
+  CMSetClassName(scratch, farClass);
+  CMSetNameSpace(scratch, "root/cimv2");
+  CMPIArray* far = PH_GetInstArray(scratch, env.broker, env.context, nullptr);
+  if (far != nullptr) {
+    for (CMPICount i = 0; i < CMGetArrayCount(far, nullptr); ++i) {
+      CMPIInstance* farInstance = CMGetArrayElementAt(far, i, &status).value.inst;
+      if (farInstance == nullptr) continue;
+      if (env.condition(nullptr, &request, sourceClass, farClass, sourceInstance, farInstance) !=
+          0) {
+        continue;
+      }
+      // Delivery: both ends' paths into the slots, the association instance
+      // in the source's namespace, its path or itself returned.
+      const CMPIObjectPath* leftPath = CMGetObjectPath(sourceInstance, &status);
+      const CMPIObjectPath* rightPath = CMGetObjectPath(farInstance, &status);
+      request.properties[0].data.value.ref = const_cast<CMPIObjectPath*>(leftPath);
+      request.properties[1].data.value.ref = const_cast<CMPIObjectPath*>(rightPath);
+      const char* deliveryNameSpace = Text(CMGetNameSpace(source, &status));
+      CMPIInstance* association = BuildAssociation(env, deliveryNameSpace, assocClass, leftRole,
+                                                   leftPath, rightRole, rightPath, &status);
+      if (association == nullptr) continue;
+      if (operation == ASSOC_OP_REFERENCE_NAMES) {
+        CMReturnObjectPath(env.result, CMGetObjectPath(association, &status));
+      } else {
+        CMReturnInstance(env.result, association);
+      }
+    }
+    CMRelease(far);
+  }
+  CMReturnDone(env.result);
+  return CMPIStatus{CMPI_RC_OK, nullptr};
+}
+
+CMPIStatus BaselineGetInstance(const LoopEnv& env, const CMPIObjectPath* path,
                                const char* assocClass, const char* leftClass,
                                const char* rightClass, const char* leftRole, const char* rightRole,
                                ComparePathsFunction compare) {

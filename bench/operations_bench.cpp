@@ -1,20 +1,24 @@
 // Benchmarks of the provider's read paths over the in-memory object manager:
-// EnumInstanceNames of an association over L x R end instances, AssociatorNames
-// from one source over N far ends, and GetInstance of one association
-// instance, each with a plugin that accepts and one that refuses every pair.
-// Every iteration runs the provider and then the hand-written baseline in
-// requests of their own; the counters set time per offered pair, up-calls and
-// peak instance arrays of the provider beside the baseline's and beside the
-// numbers the algorithm requires (required_calls.h).
+// EnumInstanceNames of an association over L x R end instances;
+// AssociatorNames, ReferenceNames and References from one source over N far
+// ends; GetInstance of one association instance; each with a plugin that
+// accepts and one that refuses every pair. Every iteration runs, in requests
+// of their own, the provider, the hand-written baseline (the algorithm as one
+// loop, baseline.h) and the floor loop (only what the answer needs, floor.h).
+// The counters set the provider's time per offered pair beside both, its
+// up-calls beside the number the algorithm requires (required_calls.h), the
+// objects it leaves alive in the request and its peak heap growth.
 //
 // Usage: halvet_operations_bench [--smoke] [--calls] [benchmark flags]
 //   --smoke  tiny sizes only, for a quick check that the program works.
 //   --calls  print, per case, the up-calls by name in which the provider and
 //            the baseline differ (on stderr).
-// The exit status is 1 when a case delivered other than expected, or when the
-// baseline's up-calls differ from the formula.
+// The exit status is 1 when a case delivered other than expected, when the
+// baseline or the floor answered other than the provider, or when their
+// up-calls differ from the formulas; 2 when the world cannot be set up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +36,8 @@
 #include "ProviderHelper.h"
 #include "baseline.h"
 #include "bench_world.h"
+#include "floor.h"
+#include "heap_counter.h"
 #include "required_calls.h"
 
 namespace halvet::bench {
@@ -41,6 +47,15 @@ bool g_checksFailed = false;
 // --calls: print, per case, the up-calls by name where provider and baseline differ.
 bool g_showCalls = false;
 
+// What a side answered: the status and everything its result received, as
+// text. Two sides give the same answer when all of it is equal.
+struct Answer {
+  CMPIrc rc = CMPI_RC_OK;
+  std::string message;
+  int doneCount = 0;
+  std::vector<std::string> lines;
+};
+
 // What one run of an operation showed.
 struct Run {
   CMPIrc rc = CMPI_RC_OK;
@@ -49,17 +64,19 @@ struct Run {
   std::int64_t peakArrays = 0;
   std::int64_t peakEnumerations = 0;
   std::int64_t peakInstances = 0;
-  std::int64_t delivered = -1;                       // -1: not counted in this run
-  std::map<std::string, std::uint64_t> callsByName;  // filled when counted
+  std::int64_t liveObjectsAfter = 0;  // request objects made by the call and alive after it
+  std::int64_t peakHeapBytes = 0;     // peak heap growth during the call
+  bool recorded = false;              // answer and callsByName filled
+  Answer answer;
+  std::map<std::string, std::uint64_t> callsByName;
 };
 
 using Operation = std::function<CMPIStatus(testcimom::Request&, const CMPIObjectPath*)>;
 
 // Runs `operation` once in a request of its own on the path `pathText`; only
-// the operation itself is timed. Counting what the result received copies it,
-// so it is done only when asked.
-Run Measure(World& world, const std::string& pathText, bool countDelivered,
-            const Operation& operation) {
+// the operation itself is timed. Taking the answer copies what the result
+// received, so it is done only when asked, after the counts were read.
+Run Measure(World& world, const std::string& pathText, bool record, const Operation& operation) {
   testcimom::ObjectManager& om = world.Manager();
   Run run;
   testcimom::Request request(om);
@@ -68,9 +85,13 @@ Run Measure(World& world, const std::string& pathText, bool countDelivered,
   const auto arraysBefore = static_cast<std::int64_t>(om.ObjectsAlive("CMPIArray"));
   const auto enumerationsBefore = static_cast<std::int64_t>(om.ObjectsAlive("CMPIEnumeration"));
   const auto instancesBefore = static_cast<std::int64_t>(om.ObjectsAlive("CMPIInstance"));
+  const auto objectsBefore = static_cast<std::int64_t>(request.ObjectsAlive());
+  ResetHeapPeak();
+  const std::int64_t heapBefore = HeapBytes();
   const auto start = std::chrono::steady_clock::now();
   CMPIStatus status = operation(request, path);
   const auto stop = std::chrono::steady_clock::now();
+  run.peakHeapBytes = HeapPeakBytes() - heapBefore;
   run.seconds = std::chrono::duration<double>(stop - start).count();
   run.rc = status.rc;
   run.upCalls = static_cast<std::int64_t>(om.UpCalls());
@@ -79,20 +100,61 @@ Run Measure(World& world, const std::string& pathText, bool countDelivered,
       static_cast<std::int64_t>(om.PeakObjectsAlive("CMPIEnumeration")) - enumerationsBefore;
   run.peakInstances =
       static_cast<std::int64_t>(om.PeakObjectsAlive("CMPIInstance")) - instancesBefore;
-  if (countDelivered) {
-    run.delivered = static_cast<std::int64_t>(request.Recorded().items.size());
+  run.liveObjectsAfter = static_cast<std::int64_t>(request.ObjectsAlive()) - objectsBefore;
+  if (record) {
+    run.recorded = true;
     run.callsByName = om.CallCounts();
+    run.answer.rc = status.rc;
+    if (status.msg != nullptr && CMGetCharPtr(status.msg) != nullptr) {
+      run.answer.message = CMGetCharPtr(status.msg);
+    }
+    const testcimom::RecordedResult recorded = request.Recorded();
+    run.answer.doneCount = recorded.doneCount;
+    run.answer.lines = recorded.Lines();
   }
   return run;
+}
+
+// "" when `got` is the same answer as `want`, else what differs first.
+std::string AnswerDifference(const Answer& want, const Answer& got) {
+  if (want.rc != got.rc) {
+    return "rc " + std::to_string(got.rc) + ", provider rc " + std::to_string(want.rc);
+  }
+  if (want.message != got.message) {
+    return "message \"" + got.message + "\", provider \"" + want.message + "\"";
+  }
+  if (want.doneCount != got.doneCount) {
+    return "result closed " + std::to_string(got.doneCount) + " times, provider " +
+           std::to_string(want.doneCount);
+  }
+  const std::size_t common = std::min(want.lines.size(), got.lines.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (want.lines[i] != got.lines[i]) {
+      return "item " + std::to_string(i) + " " + got.lines[i] + ", provider " + want.lines[i];
+    }
+  }
+  if (want.lines.size() != got.lines.size()) {
+    return std::to_string(got.lines.size()) + " items, provider " +
+           std::to_string(want.lines.size());
+  }
+  return "";
 }
 
 // What a case must show, and what its counters are measured against.
 struct Expected {
   CMPIrc rc = CMPI_RC_OK;
   std::int64_t delivered = 0;
-  std::int64_t offered = 1;  // the unit the times are divided by
+  std::int64_t offered = 1;  // the pairs the times are divided by
   std::int64_t requiredCalls = 0;
   std::int64_t requiredArrays = 0;
+  std::int64_t floorCalls = 0;
+};
+
+// The three sides of a case.
+struct Sides {
+  Operation provider;
+  Operation baseline;
+  Operation floor;
 };
 
 bool Check(benchmark::State& state, bool ok, const std::string& what) {
@@ -119,57 +181,100 @@ void PrintCallDifferences(const std::string& name, const Run& provider, const Ru
   }
 }
 
-// The benchmark loop shared by every case. An untimed first run of each side
-// checks the answers and the baseline's up-calls against the formula, and
-// warms the heap, so that the side measured first does not pay alone for
-// memory the process has not touched yet (a single iteration of the large
-// cases would otherwise favour the second side).
-void RunCase(benchmark::State& state, const std::string& name, World& world,
-             const std::string& pathText, const Expected& expected, const Operation& provider,
-             const Operation& baseline) {
-  Run p = Measure(world, pathText, true, provider);
-  Run b = Measure(world, pathText, true, baseline);
-  if (g_showCalls) PrintCallDifferences(name, p, b);
-  const std::string got = " (rc " + std::to_string(p.rc) + ", " + std::to_string(p.delivered) +
-                          " delivered; baseline rc " + std::to_string(b.rc) + ", " +
-                          std::to_string(b.delivered) + ")";
-  if (!Check(state, p.rc == expected.rc && p.delivered == expected.delivered,
-             "provider answered other than expected" + got) ||
-      !Check(state, b.rc == expected.rc && b.delivered == expected.delivered,
-             "baseline answered other than expected" + got) ||
-      !Check(state, b.upCalls == expected.requiredCalls,
-             "baseline made " + std::to_string(b.upCalls) + " up-calls, formula " +
+// The untimed first run of each side: checks the provider's answer against
+// the case, the baseline's and the floor's against the provider's, and the
+// up-calls of the baseline and of the floor against their formulas. It also warms the heap, so that
+// the side measured first does not pay alone for memory the process has not
+// touched yet (a single iteration of the large cases would otherwise favour
+// the later sides). The runs are kept in *p, *b, *f without their answers.
+bool CheckedFirstRuns(benchmark::State& state, const std::string& name, World& world,
+                      const std::string& pathText, const Expected& expected, const Sides& sides,
+                      Run* p, Run* b, Run* f) {
+  *p = Measure(world, pathText, true, sides.provider);
+  const auto delivered = static_cast<std::int64_t>(p->answer.lines.size());
+  if (!Check(state, p->rc == expected.rc && delivered == expected.delivered,
+             "provider answered rc " + std::to_string(p->rc) + " with " +
+                 std::to_string(delivered) + " items, expected rc " + std::to_string(expected.rc) +
+                 " with " + std::to_string(expected.delivered))) {
+    return false;
+  }
+  *b = Measure(world, pathText, true, sides.baseline);
+  if (g_showCalls) PrintCallDifferences(name, *p, *b);
+  const std::string baselineDifference = AnswerDifference(p->answer, b->answer);
+  b->answer = Answer{};
+  if (!Check(state, baselineDifference.empty(),
+             "baseline answered other than the provider: " + baselineDifference) ||
+      !Check(state, b->upCalls == expected.requiredCalls,
+             "baseline made " + std::to_string(b->upCalls) + " up-calls, formula " +
                  std::to_string(expected.requiredCalls))) {
+    return false;
+  }
+  *f = Measure(world, pathText, true, sides.floor);
+  const std::string floorDifference = AnswerDifference(p->answer, f->answer);
+  f->answer = Answer{};
+  p->answer = Answer{};
+  return Check(state, floorDifference.empty(),
+               "floor answered other than the provider: " + floorDifference) &&
+         Check(state, f->upCalls == expected.floorCalls,
+               "floor made " + std::to_string(f->upCalls) + " up-calls, formula " +
+                   std::to_string(expected.floorCalls));
+}
+
+// The benchmark loop shared by every case: the checked first runs, then per
+// iteration one run of each side, the provider's time being the iteration's.
+void RunCase(benchmark::State& state, const std::string& name, World& world,
+             const std::string& pathText, const Expected& expected, const Sides& sides) {
+  Run first;
+  Run baselineFirst;
+  Run floorFirst;
+  if (!CheckedFirstRuns(state, name, world, pathText, expected, sides, &first, &baselineFirst,
+                        &floorFirst)) {
     return;
   }
   double providerSeconds = 0;
   double baselineSeconds = 0;
+  double floorSeconds = 0;
   for (auto _ : state) {
-    p = Measure(world, pathText, false, provider);
-    b = Measure(world, pathText, false, baseline);
+    const Run p = Measure(world, pathText, false, sides.provider);
+    const Run b = Measure(world, pathText, false, sides.baseline);
+    const Run f = Measure(world, pathText, false, sides.floor);
     state.SetIterationTime(p.seconds);
     providerSeconds += p.seconds;
     baselineSeconds += b.seconds;
+    floorSeconds += f.seconds;
   }
   if (state.error_occurred()) return;
   const double runs = static_cast<double>(state.iterations());
-  const double offered = static_cast<double>(expected.offered);
-  state.counters["offered"] = offered;
-  state.counters["ns_per"] = providerSeconds * 1e9 / runs / offered;
-  state.counters["base_ns_per"] = baselineSeconds * 1e9 / runs / offered;
-  state.counters["ratio"] = baselineSeconds > 0 ? providerSeconds / baselineSeconds : 0;
-  state.counters["calls"] = static_cast<double>(p.upCalls);
-  state.counters["req_calls"] = static_cast<double>(expected.requiredCalls);
-  state.counters["arrays"] = static_cast<double>(p.peakArrays);
-  state.counters["req_arrays"] = static_cast<double>(expected.requiredArrays);
-  state.counters["enums"] = static_cast<double>(p.peakEnumerations);
-  state.counters["base_arrays"] = static_cast<double>(b.peakArrays);
-  state.counters["insts"] = static_cast<double>(p.peakInstances);
-  state.counters["base_insts"] = static_cast<double>(b.peakInstances);
+  const double pairs = static_cast<double>(expected.offered);
+  auto perPair = [&](double seconds) { return seconds * 1e9 / runs / pairs; };
+  auto count = [](std::int64_t n) { return static_cast<double>(n); };
+  auto& counters = state.counters;
+  counters["offered"] = pairs;
+  counters["provider_ns_per_pair"] = perPair(providerSeconds);
+  counters["baseline_ns_per_pair"] = perPair(baselineSeconds);
+  counters["floor_ns_per_pair"] = perPair(floorSeconds);
+  counters["floor_ratio"] = floorSeconds > 0 ? providerSeconds / floorSeconds : 0;
+  counters["baseline_ratio"] = baselineSeconds > 0 ? providerSeconds / baselineSeconds : 0;
+  counters["upcalls"] = count(first.upCalls);
+  counters["req_calls"] = count(expected.requiredCalls);
+  counters["floor_upcalls"] = count(floorFirst.upCalls);
+  counters["live_objects_after"] = count(first.liveObjectsAfter);
+  counters["base_live_objects_after"] = count(baselineFirst.liveObjectsAfter);
+  if (HeapCounting()) {
+    counters["peak_bytes_per_pair"] = count(first.peakHeapBytes) / pairs;
+    counters["base_peak_bytes_per_pair"] = count(baselineFirst.peakHeapBytes) / pairs;
+    counters["floor_peak_bytes_per_pair"] = count(floorFirst.peakHeapBytes) / pairs;
+  }
+  counters["arrays"] = count(first.peakArrays);
+  counters["req_arrays"] = count(expected.requiredArrays);
+  counters["base_arrays"] = count(baselineFirst.peakArrays);
+  counters["enums"] = count(first.peakEnumerations);
+  counters["insts"] = count(first.peakInstances);
+  counters["base_insts"] = count(baselineFirst.peakInstances);
 }
 
-BaselineEnv EnvOf(World& world, testcimom::Request& request, Rule rule) {
-  BaselineEnv env;
+LoopEnv EnvOf(World& world, testcimom::Request& request, Rule rule) {
+  LoopEnv env;
   env.broker = world.Manager().Broker();
   env.context = request.Context();
   env.result = request.Result();
@@ -189,50 +294,120 @@ void RegisterEnumInstanceNames(World& world, const PairCase& c) {
         expected.offered = std::int64_t{c.left} * c.right;
         expected.requiredCalls = RequiredEnumInstanceNamesCalls(c.left, c.right, accepted);
         expected.requiredArrays = kRequiredEnumArrays;
+        expected.floorCalls = FloorEnumInstanceNamesCalls(c.left, c.right, accepted);
         const std::string assocClass = AssociationClass(c);
         const std::string leftClass = LeftClass(c.left);
         const std::string rightClass = RightClass(c.right);
         CMPIInstanceMI* mi = world.Session().InstanceMI();
-        RunCase(
-            state, name, world, AssociationClassPath(c), expected,
-            [mi](testcimom::Request& r, const CMPIObjectPath* op) {
-              return mi->ft->enumerateInstanceNames(mi, r.Context(), r.Result(), op);
-            },
-            [&](testcimom::Request& r, const CMPIObjectPath* op) {
-              return BaselineEnumInstanceNames(EnvOf(world, r, c.rule), op, assocClass.c_str(),
-                                               leftClass.c_str(), rightClass.c_str(), kLeftRole,
-                                               kRightRole);
-            });
+        Sides sides;
+        sides.provider = [mi](testcimom::Request& r, const CMPIObjectPath* op) {
+          return mi->ft->enumerateInstanceNames(mi, r.Context(), r.Result(), op);
+        };
+        sides.baseline = [&](testcimom::Request& r, const CMPIObjectPath* op) {
+          return BaselineEnumInstanceNames(EnvOf(world, r, c.rule), op, assocClass.c_str(),
+                                           leftClass.c_str(), rightClass.c_str(), kLeftRole,
+                                           kRightRole);
+        };
+        sides.floor = [&](testcimom::Request& r, const CMPIObjectPath* op) {
+          return FloorEnumInstanceNames(EnvOf(world, r, c.rule), op, assocClass.c_str(),
+                                        leftClass.c_str(), rightClass.c_str(), kLeftRole,
+                                        kRightRole);
+        };
+        RunCase(state, name, world, AssociationClassPath(c), expected, sides);
       })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
 }
 
-void RegisterAssociatorNames(World& world, const TraversalCase& c) {
-  const std::string name =
-      std::string("AssociatorNames/") + std::to_string(c.farEnds) + "/" + RuleName(c.rule);
+const char* TraversalName(AssocOperation operation) {
+  switch (operation) {
+    case ASSOC_OP_ASSOCIATOR_NAMES:
+      return "AssociatorNames";
+    case ASSOC_OP_REFERENCE_NAMES:
+      return "ReferenceNames";
+    default:
+      return "References";
+  }
+}
+
+// The provider's association MI call of `operation`, without filters.
+CMPIStatus CallTraversal(CMPIAssociationMI* mi, AssocOperation operation, testcimom::Request& r,
+                         const CMPIObjectPath* op) {
+  switch (operation) {
+    case ASSOC_OP_ASSOCIATOR_NAMES:
+      return mi->ft->associatorNames(mi, r.Context(), r.Result(), op, nullptr, nullptr, nullptr,
+                                     nullptr);
+    case ASSOC_OP_REFERENCE_NAMES:
+      return mi->ft->referenceNames(mi, r.Context(), r.Result(), op, nullptr, nullptr);
+    default:
+      return mi->ft->references(mi, r.Context(), r.Result(), op, nullptr, nullptr, nullptr);
+  }
+}
+
+std::int64_t RequiredTraversalCalls(AssocOperation operation, std::int64_t farEnds,
+                                    std::int64_t accepted) {
+  if (operation == ASSOC_OP_ASSOCIATOR_NAMES) {
+    return RequiredAssociatorNamesCalls(farEnds, accepted);
+  }
+  return RequiredReferencesCalls(farEnds, accepted, operation == ASSOC_OP_REFERENCE_NAMES);
+}
+
+std::int64_t FloorPerAccepted(AssocOperation operation) {
+  switch (operation) {
+    case ASSOC_OP_ASSOCIATOR_NAMES:
+      return kFloorAssociatorNamesPerAccepted;
+    case ASSOC_OP_REFERENCE_NAMES:
+      return kFloorReferenceNamesPerAccepted;
+    default:
+      return kFloorReferencesPerAccepted;
+  }
+}
+
+// AssociatorNames, ReferenceNames or References (`operation`) from the
+// source of a traversal case over its far ends.
+void RegisterTraversal(World& world, const TraversalCase& c, AssocOperation operation) {
+  const std::string name = std::string(TraversalName(operation)) + "/" + std::to_string(c.farEnds) +
+                           "/" + RuleName(c.rule);
   benchmark::RegisterBenchmark(
       name.c_str(),
-      [&world, c, name](benchmark::State& state) {
+      [&world, c, name, operation](benchmark::State& state) {
         const std::int64_t accepted = c.rule == Rule::kAccept ? c.farEnds : 0;
         Expected expected;
         expected.delivered = accepted;
         expected.offered = c.farEnds;
-        expected.requiredCalls = RequiredAssociatorNamesCalls(c.farEnds, accepted);
+        expected.requiredCalls = RequiredTraversalCalls(operation, c.farEnds, accepted);
         expected.requiredArrays = kRequiredTraversalArrays;
+        expected.floorCalls = FloorTraversalCalls(c.farEnds, accepted, FloorPerAccepted(operation));
         const std::string sourceClass = SourceClass(c);
         const std::string farClass = RightClass(c.farEnds);
+        const std::string assocClass = TraversalAssociation(c);
         CMPIAssociationMI* mi = world.Session().AssociationMI();
-        RunCase(
-            state, name, world, SourcePath(c), expected,
-            [mi](testcimom::Request& r, const CMPIObjectPath* op) {
-              return mi->ft->associatorNames(mi, r.Context(), r.Result(), op, nullptr, nullptr,
-                                             nullptr, nullptr);
-            },
-            [&](testcimom::Request& r, const CMPIObjectPath* op) {
-              return BaselineAssociatorNames(EnvOf(world, r, c.rule), op, sourceClass.c_str(),
-                                             farClass.c_str());
-            });
+        Sides sides;
+        sides.provider = [mi, operation](testcimom::Request& r, const CMPIObjectPath* op) {
+          return CallTraversal(mi, operation, r, op);
+        };
+        if (operation == ASSOC_OP_ASSOCIATOR_NAMES) {
+          sides.baseline = [&](testcimom::Request& r, const CMPIObjectPath* op) {
+            return BaselineAssociatorNames(EnvOf(world, r, c.rule), op, sourceClass.c_str(),
+                                           farClass.c_str());
+          };
+          sides.floor = [&](testcimom::Request& r, const CMPIObjectPath* op) {
+            return FloorAssociatorNames(EnvOf(world, r, c.rule), op, sourceClass.c_str(),
+                                        farClass.c_str());
+          };
+        } else {
+          sides.baseline = [&](testcimom::Request& r, const CMPIObjectPath* op) {
+            return BaselineReferences(EnvOf(world, r, c.rule), op, sourceClass.c_str(),
+                                      farClass.c_str(), assocClass.c_str(), kLeftRole, kRightRole,
+                                      operation);
+          };
+          sides.floor = [&](testcimom::Request& r, const CMPIObjectPath* op) {
+            return FloorReferences(EnvOf(world, r, c.rule), op, sourceClass.c_str(),
+                                   farClass.c_str(), assocClass.c_str(), kLeftRole, kRightRole,
+                                   operation);
+          };
+        }
+        RunCase(state, name, world, SourcePath(c), expected, sides);
       })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
@@ -249,21 +424,26 @@ void RegisterGetInstance(World& world, const PairCase& c) {
         expected.delivered = accepted ? 1 : 0;
         expected.requiredCalls = RequiredGetInstanceCalls(accepted);
         expected.requiredArrays = kRequiredGetInstanceArrays;
+        expected.floorCalls = FloorGetInstanceCalls(accepted);
         const std::string assocClass = AssociationClass(c);
         const std::string leftClass = LeftClass(c.left);
         const std::string rightClass = RightClass(c.right);
         CMPIInstanceMI* mi = world.Session().InstanceMI();
         ComparePathsFunction compare = world.ComparePaths();
-        RunCase(
-            state, name, world, AssociationInstancePath(c), expected,
-            [mi](testcimom::Request& r, const CMPIObjectPath* op) {
-              return mi->ft->getInstance(mi, r.Context(), r.Result(), op, nullptr);
-            },
-            [&, compare](testcimom::Request& r, const CMPIObjectPath* op) {
-              return BaselineGetInstance(EnvOf(world, r, c.rule), op, assocClass.c_str(),
-                                         leftClass.c_str(), rightClass.c_str(), kLeftRole,
-                                         kRightRole, compare);
-            });
+        Sides sides;
+        sides.provider = [mi](testcimom::Request& r, const CMPIObjectPath* op) {
+          return mi->ft->getInstance(mi, r.Context(), r.Result(), op, nullptr);
+        };
+        sides.baseline = [&, compare](testcimom::Request& r, const CMPIObjectPath* op) {
+          return BaselineGetInstance(EnvOf(world, r, c.rule), op, assocClass.c_str(),
+                                     leftClass.c_str(), rightClass.c_str(), kLeftRole, kRightRole,
+                                     compare);
+        };
+        sides.floor = [&](testcimom::Request& r, const CMPIObjectPath* op) {
+          return FloorGetInstance(EnvOf(world, r, c.rule), op, assocClass.c_str(),
+                                  leftClass.c_str(), rightClass.c_str(), kLeftRole, kRightRole);
+        };
+        RunCase(state, name, world, AssociationInstancePath(c), expected, sides);
       })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
@@ -322,7 +502,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   for (const PairCase& c : pairCases) RegisterEnumInstanceNames(*world, c);
-  for (const TraversalCase& c : traversalCases) RegisterAssociatorNames(*world, c);
+  for (AssocOperation operation :
+       {ASSOC_OP_ASSOCIATOR_NAMES, ASSOC_OP_REFERENCE_NAMES, ASSOC_OP_REFERENCES}) {
+    for (const TraversalCase& c : traversalCases) RegisterTraversal(*world, c, operation);
+  }
   RegisterGetInstance(*world, getAccept);
   RegisterGetInstance(*world, getRefuse);
   RegisterDefinitionQuery(getAccept);

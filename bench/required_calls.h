@@ -1,7 +1,8 @@
 // The up-calls and the instance arrays the provider's algorithm needs for each
-// measured operation, as closed formulas of the case's sizes. The baselines
-// (baseline.cpp) make exactly these calls; the benchmarks check that and set
-// the provider's measured numbers beside them. bench/README.md derives them.
+// measured operation, and the up-calls of the floor loops, as closed formulas
+// of the case's sizes. The baselines (baseline.cpp) and the floor loops
+// (floor.cpp) make exactly these calls; the benchmarks check that and set the
+// provider's measured numbers beside them. bench/README.md derives them.
 #ifndef HALVET_BENCH_REQUIRED_CALLS_H
 #define HALVET_BENCH_REQUIRED_CALLS_H
 
@@ -18,8 +19,9 @@ constexpr std::int64_t HelperArrayCalls(std::int64_t n) { return 3 * n + 4; }
 // right class (R instances), A pairs accepted, two reference properties:
 //   front end          getClassName, returnDone                       2
 //   enumeration        getNameSpace, getEntry                         2
-//   per end class      addEntry, newObjectPath, release, addEntry     4 + H(n)  (left once, right
-//   once per left class) CreateInstances    getType x2, getSize x (L + 1), getElementAt x L 2L + 3
+//   per end class      addEntry, newObjectPath, release, addEntry     4 + H(n)
+//                      (left once, right once per left class)
+//   CreateInstances    getType x2, getSize x (L + 1), getElementAt x L 2L + 3
 //   per left instance  getObjectPath, getClassName, getNameSpace,
 //                      getSize x (R + 1)                              R + 4
 //   per offered pair   getElementAt, getObjectPath, getClassName,
@@ -49,6 +51,22 @@ constexpr std::int64_t RequiredAssociatorNamesCalls(std::int64_t farEnds, std::i
   return 11 + HelperArrayCalls(farEnds) + 2 * farEnds + 2 * accepted;
 }
 
+// ReferenceNames and References from the same source over the same row as
+// AssociatorNames: the front end, matching, far class and per far end steps
+// are the same (11 + H(N) + 2N); per accepted far end the association
+// instance is built and delivered:
+//   both ends          getObjectPath x2                               2
+//   source namespace   getNameSpace                                   1
+//   instance           newObjectPath, newInstance, release,
+//                      getObjectPath, setProperty x2                  6
+//   ReferenceNames     getObjectPath, returnObjectPath                2
+//   References         returnInstance                                 1
+// total 15 + 5N + 11A (ReferenceNames), 15 + 5N + 10A (References).
+constexpr std::int64_t RequiredReferencesCalls(std::int64_t farEnds, std::int64_t accepted,
+                                               bool namesOnly) {
+  return 11 + HelperArrayCalls(farEnds) + 2 * farEnds + (namesOnly ? 11 : 10) * accepted;
+}
+
 // GetInstance of one association instance:
 //   front end          getClassName, returnDone (rc 0 only)           1 + 1
 //   keys and ends      getKey x2, getClassName x2, clone x2,
@@ -64,6 +82,37 @@ constexpr std::int64_t RequiredAssociatorNamesCalls(std::int64_t farEnds, std::i
 constexpr std::int64_t RequiredGetInstanceCalls(bool accepted) {
   return accepted ? 2 + 12 + 14 + 2 * 5 : 1 + 12 + 1;
 }
+
+// The floor loops (floor.h). One end enumerated once over n instances:
+// newObjectPath, enumerateInstances, toArray, getSize, and getElementAt and
+// getObjectPath per instance.
+constexpr std::int64_t FloorEndCalls(std::int64_t n) { return 4 + 2 * n; }
+
+// EnumInstanceNames: getNameSpace, both ends, per accepted pair
+// newObjectPath, addKey x2, returnObjectPath, and returnDone:
+// 2 + E(L) + E(R) + 4A = 10 + 2L + 2R + 4A.
+constexpr std::int64_t FloorEnumInstanceNamesCalls(std::int64_t left, std::int64_t right,
+                                                   std::int64_t accepted) {
+  return 2 + FloorEndCalls(left) + FloorEndCalls(right) + 4 * accepted;
+}
+
+// AssociatorNames (per accepted far end returnObjectPath), ReferenceNames
+// (newObjectPath, addKey x2, returnObjectPath) and References (newObjectPath,
+// newInstance, setProperty x2, returnInstance): getInstance of the source,
+// getNameSpace, the far end, returnDone: 3 + E(N) + kA = 7 + 2N + kA with
+// k = 1, 4, 5.
+constexpr std::int64_t FloorTraversalCalls(std::int64_t farEnds, std::int64_t accepted,
+                                           std::int64_t perAccepted) {
+  return 3 + FloorEndCalls(farEnds) + perAccepted * accepted;
+}
+inline constexpr std::int64_t kFloorAssociatorNamesPerAccepted = 1;
+inline constexpr std::int64_t kFloorReferenceNamesPerAccepted = 4;
+inline constexpr std::int64_t kFloorReferencesPerAccepted = 5;
+
+// GetInstance: getNameSpace, getKey x2, getInstance x2; accepted:
+// newObjectPath, newInstance, setProperty x2, returnInstance, returnDone;
+// refused: newString. 11 accepted, 6 refused.
+constexpr std::int64_t FloorGetInstanceCalls(bool accepted) { return accepted ? 11 : 6; }
 
 // Instance arrays alive at once: one per end for the enumeration (the left
 // array stays while the right one is fetched), one for the far class of the
