@@ -13,14 +13,14 @@ namespace halvet::instances {
 
 // Builds an instance of `className` in `nameSpace`, sets the request's slots
 // on it and delivers it (or its path). False when it cannot be built or
-// filled; a built instance that is not delivered is released. A delivered
-// instance stays alive for the request: the result may keep it.
+// filled. The instance is released here on every path: the result takes its
+// own copy of what it is handed, so nothing stays alive per delivery.
 inline bool DeliverAssociationInstance(AssocRequest* request, const char* nameSpace,
                                        const char* className, CMPIStatus* status) {
   Owned<CMPIInstance> instance(CreateCMPIInstance(request->broker, nameSpace, className, status));
   if (!instance) return false;
   if (SetAllProperties(request, instance.get()) != 0) return false;
-  SFCBResponse(request->result, request->namesOnly, instance.Release(), status);
+  SFCBResponse(request->result, request->namesOnly, instance.get(), status);
   return true;
 }
 

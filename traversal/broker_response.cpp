@@ -42,9 +42,9 @@ bool DeliversPathOnly(unsigned char operation) {
 }
 
 // The association instance of the row in progress, in the namespace of the
-// source path, with the pair's paths in the two reference slots. An instance
-// that was built but not delivered is released; a delivered one is left to
-// the request's memory, as the result may keep it.
+// source path, with the pair's paths in the two reference slots. The
+// instance is released on every path: the result takes its own copy of what
+// it is handed, so nothing stays alive per delivered pair.
 int DeliverAssociation(AssocRequest* request, CMPIInstance* left, CMPIInstance* right) {
   const CMPIObjectPath* leftPath = PathOf(left, request->status);
   if (leftPath == nullptr) return kFailure;
@@ -67,7 +67,6 @@ int DeliverAssociation(AssocRequest* request, CMPIInstance* left, CMPIInstance* 
   } else {
     CMReturnInstance(request->result, instance.get());
   }
-  instance.Release();
   return 0;
 }
 
