@@ -5,6 +5,7 @@
 #include "cimom/client_library.h"
 #include "halvet/cimom.h"
 #include "support/c_boundary.h"
+#include "support/cmpi_ref.h"
 #include "support/text.h"
 
 namespace halvet::cimom {
@@ -50,14 +51,15 @@ CMPIObjectPath* ParseWithZor(const char* text, char** message) {
   auto toPath = LookUp<ZorStringToPathFunction>(library, kZorStringToPath);
   if (newString == nullptr || toPath == nullptr) return nullptr;
   CMPIStatus status = {CMPI_RC_OK, nullptr};
-  // The intermediate string is left to the broker's request memory.
-  const CMPIString* handle = newString(text, &status);
+  // The intermediate string is needed only to make the path: it is released
+  // when the path is made (or not), so nothing stays alive per conversion.
+  Owned<CMPIString> handle(newString(text, &status));
   if (status.rc != CMPI_RC_OK) {
     *message = const_cast<char*>(kInternalError);
     return nullptr;
   }
   status = {CMPI_RC_OK, nullptr};
-  CMPIObjectPath* path = toPath(handle, &status);
+  CMPIObjectPath* path = toPath(handle.get(), &status);
   if (status.rc != CMPI_RC_OK) {
     *message = const_cast<char*>(kInvalidPathText);
     return nullptr;

@@ -32,11 +32,13 @@ bool HasBothReferences(const AssocRequest* request) {
   return ReferenceInSlot(request, 0) != nullptr && ReferenceInSlot(request, 1) != nullptr;
 }
 
-// The association instance of `className` in `nameSpace` with the slots set:
-// 0, or -1 when it cannot be built or filled.
+// The association instance of `className` in `nameSpace` with the slots set,
+// or only its path for a names-only request: 0, or -1 when it cannot be built
+// or filled.
 int DeliverAssociation(AssocRequest* request, const char* nameSpace, const char* className,
                        CMPIStatus* status) {
-  return halvet::instances::DeliverAssociationInstance(request, nameSpace, className, status)
+  return halvet::instances::DeliverAssociation(request, nameSpace, className,
+                                               request->namesOnly != 0, status)
              ? 0
              : kFailure;
 }

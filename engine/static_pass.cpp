@@ -50,6 +50,80 @@ class RowReferences {
   AssocRequest* request_;
 };
 
+// True for the slot types whose converted value is an object the broker
+// made for the walk.
+bool HoldsBrokerObject(CMPIType type) {
+  return type == CMPI_string || type == CMPI_dateTime || type == CMPI_uint16A;
+}
+
+// The object a slot of such a type holds (nullptr when empty).
+void* ObjectOf(const CMPIData& data) {
+  switch (data.type) {
+    case CMPI_string:
+      return data.value.string;
+    case CMPI_dateTime:
+      return data.value.dateTime;
+    case CMPI_uint16A:
+      return data.value.array;
+    default:
+      return nullptr;
+  }
+}
+
+void ReleaseValue(CMPIType type, const CMPIValue& value) {
+  switch (type) {
+    case CMPI_string:
+      if (value.string != nullptr) CMRelease(value.string);
+      return;
+    case CMPI_dateTime:
+      if (value.dateTime != nullptr) CMRelease(value.dateTime);
+      return;
+    case CMPI_uint16A:
+      if (value.array != nullptr) CMRelease(value.array);
+      return;
+    default:
+      return;
+  }
+}
+
+// The values the walk's conversions made through the broker for the slots
+// after the two references (strings, dateTimes, uint16 arrays). A row that
+// replaces one releases it, so the walk keeps one row's values alive however
+// many rows it reads; the last row's stay in the slots when the walk ends. A
+// value the walk did not make (the caller's or a plugin's) is never released.
+class ConvertedValues {
+ public:
+  explicit ConvertedValues(AssocRequest* request) : request_(request) {}
+  ConvertedValues(const ConvertedValues&) = delete;
+  ConvertedValues& operator=(const ConvertedValues&) = delete;
+
+  // Notes what the slots hold before a row is read.
+  void BeforeRow() {
+    for (int slot = kFirstValueSlot; slot < HALVET_PROPERTY_SLOTS; ++slot) {
+      before_[slot] = request_->properties[slot].data;
+    }
+  }
+
+  // After the row: each value of ours that it replaced is released, and the
+  // values it converted are ours. A slot whose column could not be read still
+  // holds what it held.
+  void AfterRow() {
+    for (int slot = kFirstValueSlot; slot < HALVET_PROPERTY_SLOTS; ++slot) {
+      const CMPIData& now = request_->properties[slot].data;
+      if (!HoldsBrokerObject(now.type) || ObjectOf(now) == ObjectOf(before_[slot])) continue;
+      if (ours_[slot]) ReleaseValue(before_[slot].type, before_[slot].value);
+      ours_[slot] = ObjectOf(now) != nullptr;
+    }
+  }
+
+ private:
+  static constexpr int kFirstValueSlot = 2;
+
+  AssocRequest* request_;
+  std::array<CMPIData, HALVET_PROPERTY_SLOTS> before_{};
+  std::array<bool, HALVET_PROPERTY_SLOTS> ours_{};
+};
+
 // Handles row `row`, read through `columns`: kStop when the wanted instance
 // was delivered, kFailure when the walk must stop (no columns: nothing is
 // read), anything else to go on.
@@ -91,8 +165,11 @@ int RunStaticPass(AssocRequest* request) {
       rowCount > 0 ? StaticColumns::List(entry->StaticInstanceSource, request, tableName.data())
                    : StaticColumns{};
   bool found = false;
+  ConvertedValues converted(request);
   for (int row = 1; row <= rowCount; ++row) {
+    converted.BeforeRow();
     const int rc = HandleRow(request, *entry, columns, row, tableName.data());
+    converted.AfterRow();
     if (rc == kFailure) break;
     if (rc == kStop) {
       found = true;
@@ -119,7 +196,8 @@ extern "C" {
 // namespace, the index is outside the definition table, or a get instance
 // found no matching row; 0 otherwise, also when no rows can be listed. Slots
 // 0 and 1 are empty when it returns; the values of the other slots stay as
-// the last row read left them.
+// the last row read left them, and the values an earlier row converted are
+// released when a later row replaces them.
 int Associate(AssocRequest* request) noexcept {
   return halvet::AtCBoundary(-1, [&] { return AssociateRequest(request); });
 }

@@ -1,28 +1,26 @@
-// Building and delivering one association instance from the request's slots,
-// shared by the dynamic and the static deliveries.
+// Building and delivering the association of one pair from the request's
+// slots, shared by the dynamic, the static and the association deliveries.
 #ifndef HALVET_INSTANCES_ASSOCIATION_DELIVERY_H
 #define HALVET_INSTANCES_ASSOCIATION_DELIVERY_H
 
 #include <cmpidt.h>
 
-#include "halvet/instances.h"
 #include "halvet/request.h"
-#include "support/cmpi_ref.h"
 
 namespace halvet::instances {
 
-// Builds an instance of `className` in `nameSpace`, sets the request's slots
-// on it and delivers it (or its path). False when it cannot be built or
-// filled; a built instance that is not delivered is released. A delivered
-// instance stays alive for the request: the result may keep it.
-inline bool DeliverAssociationInstance(AssocRequest* request, const char* nameSpace,
-                                       const char* className, CMPIStatus* status) {
-  Owned<CMPIInstance> instance(CreateCMPIInstance(request->broker, nameSpace, className, status));
-  if (!instance) return false;
-  if (SetAllProperties(request, instance.get()) != 0) return false;
-  SFCBResponse(request->result, request->namesOnly, instance.Release(), status);
-  return true;
-}
+// Delivers the association of `className` in `nameSpace` whose references are
+// slots 0 and 1. With `pathOnly` its object path is built directly, keyed by
+// the two reference slots, and no instance is made for it, as long as the
+// instance would take every other slot it is given (each named and of a type
+// the definitions give); otherwise the instance is built with every slot set
+// as SetAllProperties sets them and delivered, or the path it names then.
+// What is made here is released here on every path: the result takes its own
+// copy. False, delivering nothing, when the request has not its
+// two reference slots named, the broker cannot make the path or the instance
+// (its rc then stays in `status`), or it refuses a key or a property.
+bool DeliverAssociation(AssocRequest* request, const char* nameSpace, const char* className,
+                        bool pathOnly, CMPIStatus* status);
 
 }  // namespace halvet::instances
 

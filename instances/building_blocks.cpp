@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "halvet/instances.h"
+#include "instances/slot_rules.h"
 #include "support/trace.h"
 #include "support/cmpi_read.h"
 #include "support/c_boundary.h"
@@ -83,11 +84,9 @@ int SetSlotProperties(AssocRequest* request, CMPIInstance* instance) {
   // The count is read again after every set, and the slot table is never read
   // past its last slot whatever the count says.
   for (int i = 0; i < request->propertyCount && i < HALVET_PROPERTY_SLOTS; ++i) {
+    if (!halvet::instances::SetsSlot(request, i)) continue;
     const PropertySlot& slot = request->properties[i];
-    const CMPIType type = slot.data.type;
-    if (type != CMPI_ref && !FilterAdmits(request->propertyList, slot.name)) continue;
-    if (!IsAlwaysSet(type) && !HoldsPointer(slot.data.value)) continue;
-    CMPIStatus rc = CMSetProperty(instance, slot.name, &slot.data.value, type);
+    CMPIStatus rc = CMSetProperty(instance, slot.name, &slot.data.value, slot.data.type);
     if (rc.rc != CMPI_RC_OK) return -1;
   }
   return 0;
@@ -109,6 +108,21 @@ int DeliverInstance(const CMPIResult* result, int namesOnly, const CMPIInstance*
 }
 
 }  // namespace
+
+namespace halvet::instances {
+
+bool SetsSlot(const AssocRequest* request, int index) {
+  const PropertySlot& slot = request->properties[index];
+  const CMPIType type = slot.data.type;
+  if (type != CMPI_ref && !FilterAdmits(request->propertyList, slot.name)) return false;
+  return IsAlwaysSet(type) || HoldsPointer(slot.data.value);
+}
+
+bool IsKnownSlotType(CMPIType type) {
+  return IsAlwaysSet(type) || type == CMPI_ref || type == CMPI_dateTime;
+}
+
+}  // namespace halvet::instances
 
 extern "C" {
 

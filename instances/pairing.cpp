@@ -5,15 +5,19 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
+#include <optional>
+#include <vector>
+
 #include "definitions/plugin_call.h"
+#include "definitions/plugin_selection.h"
 #include "definitions/table_access.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "halvet/plugins.h"
-#include "support/cmpi_read.h"
+#include "instances/pair_delivery.h"
 #include "instances/reference_slots.h"
-#include "definitions/plugin_selection.h"
 #include "support/c_boundary.h"
+#include "support/cmpi_read.h"
 #include "support/text.h"
 
 namespace {
@@ -22,6 +26,7 @@ using halvet::EqualsNoCase;
 using halvet::cmpi::ClassNameOf;
 using halvet::cmpi::Failed;
 using halvet::cmpi::NameSpaceOf;
+using halvet::instances::PairEnd;
 
 constexpr int kFailure = -1;
 constexpr int kStop = 2;
@@ -55,29 +60,93 @@ bool EitherEndInNameSpace(const char* leftNameSpace, const char* rightNameSpace,
          EqualsNoCase(rightNameSpace, requestNameSpace);
 }
 
-int OfferLeftArray(AssocRequest* request, const CMPIArray* leftArray, const CMPIArray* rightArray,
-                   const char* leftClass, const char* rightClass) {
-  if (request == nullptr) return kFailure;
-  if (!IsInstanceArray(rightArray)) return 0;
-  if (!IsInstanceArray(leftArray)) return 0;
-  for (CMPICount i = 0; i < CMGetArrayCount(leftArray, nullptr); ++i) {
-    const CMPIInstance* left = InstanceAt(leftArray, i, request->status);
-    if (left == nullptr) return kFailure;
-    if (CheckConditionForDynamic(request, leftClass, rightClass, left, rightArray) == kStop) {
-      return kStop;
-    }
-  }
-  return 0;
-}
+// One right element as far as it has been read; what is set was read whole.
+struct RightEnd {
+  const CMPIInstance* instance = nullptr;
+  const CMPIObjectPath* path = nullptr;
+  const char* className = nullptr;
+  const char* nameSpace = nullptr;
+};
 
-int OfferLeftInstance(AssocRequest* request, const char* leftClass, const char* rightClass,
-                      const CMPIInstance* leftInstance, const CMPIArray* rightArray) {
+// What reading right element j allows for the left instance in hand.
+enum class RightStep {
+  kOffer,      // the pair goes to the plugin
+  kSkip,       // a namespace is missing: this right instance is passed over
+  kEndOffers,  // unreadable, or of another class: no further right instance
+};
+
+// The right array of one pairing call, read as the offers need it: its
+// element count, each element's instance, path, class name and namespace,
+// and the request path's namespace. These are the same for every left
+// instance: what has been read whole is kept for the offers of every later
+// left instance, and a read that fails is made again when the next left
+// instance needs it, just as each offer would make it. Everything kept is
+// borrowed from the array's instances or the request path.
+class RightEnds {
+ public:
+  RightEnds(AssocRequest* request, const CMPIArray* array) : request_(request), array_(array) {}
+  RightEnds(const RightEnds&) = delete;
+  RightEnds& operator=(const RightEnds&) = delete;
+
+  bool Usable() const { return array_ != nullptr && array_->hdl != nullptr; }
+
+  // The element count; nullopt when the broker does not answer it this time.
+  std::optional<CMPICount> Count() {
+    if (count_) return count_;
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    const CMPICount count = CMGetArrayCount(array_, &status);
+    if (status.rc != CMPI_RC_OK) return std::nullopt;
+    count_ = count;
+    ends_.resize(count);
+    return count_;
+  }
+
+  // Reads element `j` (below Count()) as far as the offer needs: instance,
+  // path and class name with the request's status (a failure ends the offers
+  // of this left instance), then the namespaces of the request path and of
+  // the element's path. `*end` is the element when the answer is kOffer.
+  RightStep Read(CMPICount j, const char* rightClass, const RightEnd** end) {
+    RightEnd& e = ends_[j];
+    if (e.instance == nullptr) {
+      e.instance = InstanceAt(array_, j, request_->status);
+      if (e.instance == nullptr) return RightStep::kEndOffers;
+    }
+    if (e.path == nullptr) {
+      e.path = CheckedPathOf(e.instance, request_->status);
+      if (e.path == nullptr) return RightStep::kEndOffers;
+    }
+    if (e.className == nullptr) {
+      e.className = ClassNameOf(e.path);
+      if (e.className == nullptr) return RightStep::kEndOffers;
+    }
+    if (!EqualsNoCase(e.className, rightClass)) return RightStep::kEndOffers;
+    if (requestNameSpace_ == nullptr) requestNameSpace_ = NameSpaceOf(request_->objectPath);
+    if (e.nameSpace == nullptr) e.nameSpace = NameSpaceOf(e.path);
+    if (requestNameSpace_ == nullptr || e.nameSpace == nullptr) return RightStep::kSkip;
+    *end = &e;
+    return RightStep::kOffer;
+  }
+
+  // The request path's namespace once Read answered kOffer.
+  const char* RequestNameSpace() const { return requestNameSpace_; }
+
+ private:
+  AssocRequest* request_;
+  const CMPIArray* array_;
+  std::optional<CMPICount> count_;
+  std::vector<RightEnd> ends_;
+  const char* requestNameSpace_ = nullptr;
+};
+
+int OfferLeft(AssocRequest* request, const char* leftClass, const char* rightClass,
+              const CMPIInstance* leftInstance, RightEnds& rights) {
   if (request == nullptr || leftInstance == nullptr || leftInstance->hdl == nullptr) {
     return kFailure;
   }
   const CMPIObjectPath* leftPath = CheckedPathOf(leftInstance, request->status);
   if (leftPath == nullptr) return kFailure;
-  if (!EqualsNoCase(ClassNameOf(leftPath), leftClass)) return kFailure;
+  const char* leftClassName = ClassNameOf(leftPath);
+  if (!EqualsNoCase(leftClassName, leftClass)) return kFailure;
   const char* leftNameSpace = NameSpaceOf(leftPath);
   if (leftNameSpace == nullptr) return kFailure;
 
@@ -85,29 +154,44 @@ int OfferLeftInstance(AssocRequest* request, const char* leftClass, const char* 
   const PluginEntry* plugin =
       halvet::SelectDynamicPlugin(request->records[0].ClassName, request->broker);
   if (plugin == nullptr || plugin->condition == nullptr) return 0;
-  if (rightArray == nullptr || rightArray->hdl == nullptr) return 0;
+  if (!rights.Usable()) return 0;
+  const std::optional<CMPICount> count = rights.Count();
+  if (!count) return 0;
 
-  for (CMPICount j = 0; j < CMGetArrayCount(rightArray, nullptr); ++j) {
-    const CMPIInstance* right = InstanceAt(rightArray, j, request->status);
-    if (right == nullptr) return kFailure;
-    const CMPIObjectPath* rightPath = CheckedPathOf(right, request->status);
-    if (rightPath == nullptr) return kFailure;
-    if (!EqualsNoCase(ClassNameOf(rightPath), rightClass)) return kFailure;
-
-    const char* requestNameSpace = NameSpaceOf(request->objectPath);
-    const char* rightNameSpace = NameSpaceOf(rightPath);
-    if (requestNameSpace == nullptr || rightNameSpace == nullptr) continue;
-    if (!EitherEndInNameSpace(leftNameSpace, rightNameSpace, requestNameSpace)) continue;
-
-    if (halvet::definitions::OfferPair(*plugin, request, leftClass, rightClass, leftInstance,
-                                       right) != 0) {
+  const PairEnd left{leftInstance, leftPath, leftClassName};
+  for (CMPICount j = 0; j < *count; ++j) {
+    const RightEnd* right = nullptr;
+    const RightStep step = rights.Read(j, rightClass, &right);
+    if (step == RightStep::kEndOffers) return kFailure;
+    if (step == RightStep::kSkip) continue;
+    if (!EitherEndInNameSpace(leftNameSpace, right->nameSpace, rights.RequestNameSpace())) {
       continue;
     }
-    const int delivered = ReturnDynamicInstance(request, leftInstance, right);
+    if (halvet::definitions::OfferPair(*plugin, request, leftClass, rightClass, leftInstance,
+                                       right->instance) != 0) {
+      continue;
+    }
+    const int delivered = halvet::instances::DeliverAcceptedPair(
+        request, left, PairEnd{right->instance, right->path, right->className});
     // The pair's paths belong to instances of arrays the caller releases: the
     // next plugin call must not find them in the reference slots.
     halvet::instances::ClearReferenceSlots(request);
     if (delivered == kStop) return kStop;
+  }
+  return 0;
+}
+
+int OfferLeftArray(AssocRequest* request, const CMPIArray* leftArray, const CMPIArray* rightArray,
+                   const char* leftClass, const char* rightClass) {
+  if (request == nullptr) return kFailure;
+  if (!IsInstanceArray(rightArray)) return 0;
+  if (!IsInstanceArray(leftArray)) return 0;
+  RightEnds rights(request, rightArray);
+  const CMPICount leftCount = CMGetArrayCount(leftArray, nullptr);
+  for (CMPICount i = 0; i < leftCount; ++i) {
+    const CMPIInstance* left = InstanceAt(leftArray, i, request->status);
+    if (left == nullptr) return kFailure;
+    if (OfferLeft(request, leftClass, rightClass, left, rights) == kStop) return kStop;
   }
   return 0;
 }
@@ -118,7 +202,9 @@ extern "C" {
 
 // Offers every element of `leftArray` with `rightArray`. Returns 2 as soon as
 // the wanted instance was delivered, -1 when a left element cannot be read
-// (nothing further is offered), 0 otherwise. Arrays stay the caller's.
+// (nothing further is offered), 0 otherwise. Arrays stay the caller's. Each
+// array's count, and each right element with its path, class name and
+// namespace, is read once for all the offers.
 int CreateInstances(AssocRequest* request, const CMPIArray* leftArray, const CMPIArray* rightArray,
                     const char* leftClass, const char* rightClass) noexcept {
   return halvet::AtCBoundary(
@@ -126,8 +212,8 @@ int CreateInstances(AssocRequest* request, const CMPIArray* leftArray, const CMP
 }
 
 // Offers one left instance with every right instance of `rightArray` to the
-// first usable "Dynamic" plugin of the first definition row's class, and hands
-// accepted pairs to ReturnDynamicInstance. -1 when the left instance is not of
+// first usable "Dynamic" plugin of the first definition row's class, and
+// delivers accepted pairs as ReturnDynamicInstance does. -1 when the left instance is not of
 // `leftClass` (a subclass instance does not pair under its parent's name) or
 // cannot be read, and when a right instance cannot be read or is not of
 // `rightClass` (the remaining right instances are then not offered). 0 when
@@ -136,7 +222,8 @@ int CheckConditionForDynamic(AssocRequest* request, const char* leftClass, const
                              const CMPIInstance* leftInstance,
                              const CMPIArray* rightArray) noexcept {
   return halvet::AtCBoundary(-1, [&] {
-    return OfferLeftInstance(request, leftClass, rightClass, leftInstance, rightArray);
+    RightEnds rights(request, rightArray);
+    return OfferLeft(request, leftClass, rightClass, leftInstance, rights);
   });
 }
 

@@ -9,8 +9,10 @@
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "instances/association_delivery.h"
-#include "support/cmpi_read.h"
+#include "instances/pair_delivery.h"
 #include "instances/reference_slots.h"
+#include "support/trace.h"
+#include "support/cmpi_read.h"
 #include "support/c_boundary.h"
 #include "support/text.h"
 
@@ -20,30 +22,24 @@ using halvet::EqualsNoCase;
 using halvet::cmpi::ClassNameOf;
 using halvet::cmpi::PathOf;
 using halvet::cmpi::ReferenceKey;
+using halvet::instances::PairEnd;
 using halvet::instances::SetReferenceSlots;
 
 constexpr int kFailure = -1;
 constexpr int kHandled = 0;
 constexpr int kStop = 2;
 
-// One end of the pair as the delivery needs it. The path belongs to the end
-// instance (or the broker) and is never released here.
-struct End {
-  const CMPIInstance* instance = nullptr;
-  const CMPIObjectPath* path = nullptr;
-  const char* className = nullptr;
-};
-
-// The association instance of `className` in `nameSpace` with the slots set.
+// The association instance of `className` in `nameSpace` with the slots set,
+// or only its path for a names-only request.
 int DeliverAssociation(AssocRequest* request, const char* nameSpace, const char* className) {
-  return halvet::instances::DeliverAssociationInstance(request, nameSpace, className,
-                                                       request->status)
+  return halvet::instances::DeliverAssociation(request, nameSpace, className,
+                                               request->namesOnly != 0, request->status)
              ? kHandled
              : kFailure;
 }
 
 // True when both reference keys of the requested path name the two ends.
-bool KeysNameThePair(AssocRequest* request, const End& left, const End& right) {
+bool KeysNameThePair(AssocRequest* request, const PairEnd& left, const PairEnd& right) {
   // Each key is checked as soon as it is read, so the broker's rc of a failed
   // first read is not overwritten by a second read that succeeds.
   const CMPIObjectPath* leftKey =
@@ -55,7 +51,7 @@ bool KeysNameThePair(AssocRequest* request, const End& left, const End& right) {
   return CompareObjectPath(leftKey, left.path) == 0 && CompareObjectPath(rightKey, right.path) == 0;
 }
 
-int DeliverForInstanceOperation(AssocRequest* request, const End& left, const End& right) {
+int DeliverForInstanceOperation(AssocRequest* request, const PairEnd& left, const PairEnd& right) {
   if (request->records == nullptr || request->recordIndex < 0) return kFailure;
   SetReferenceSlots(request, left.path, right.path);
   if (request->matchPath == 1) {
@@ -68,32 +64,43 @@ int DeliverForInstanceOperation(AssocRequest* request, const End& left, const En
   return DeliverAssociation(request, first.NameSpace, first.ClassName);
 }
 
-int DeliverReference(AssocRequest* request, const End& left, const End& right) {
+int DeliverReference(AssocRequest* request, const PairEnd& left, const PairEnd& right) {
   const bool leftIsSource = CompareObjectPath(left.path, request->objectPath) == 0;
   if (!leftIsSource && CompareObjectPath(right.path, request->objectPath) != 0) return kHandled;
   SetReferenceSlots(request, left.path, right.path);
   return DeliverAssociation(request, CPL_GetNameSpace(request->className), request->className);
 }
 
+// The far end as the end enumeration produced it, or its path as read for
+// the pair.
+void DeliverEnd(AssocRequest* request, const PairEnd& end) {
+  if (request->result == nullptr) return;
+  if (request->namesOnly == 0) {
+    CMReturnInstance(request->result, end.instance);
+    halvet::trace::Delivered(end.instance);
+  } else {
+    CMReturnObjectPath(request->result, end.path);
+    halvet::trace::Delivered(end.path);
+  }
+}
+
 // Delivers the far end once when the result class names the definition's end
 // class or the far end's own class, otherwise once for every far-end class
 // list entry equal to the far end's class.
-int DeliverFarEnd(AssocRequest* request, const End& far, const char* definitionEndClass) {
+int DeliverFarEnd(AssocRequest* request, const PairEnd& far, const char* definitionEndClass) {
   if (EqualsNoCase(request->resultClass, definitionEndClass) ||
       EqualsNoCase(request->resultClass, far.className)) {
-    SFCBResponse(request->result, request->namesOnly, far.instance, request->status);
+    DeliverEnd(request, far);
     return kHandled;
   }
   if (request->resultClassList == nullptr) return kHandled;
   for (int i = 0; i < request->resultClassCount; ++i) {
-    if (EqualsNoCase(request->resultClassList[i], far.className)) {
-      SFCBResponse(request->result, request->namesOnly, far.instance, request->status);
-    }
+    if (EqualsNoCase(request->resultClassList[i], far.className)) DeliverEnd(request, far);
   }
   return kHandled;
 }
 
-int DeliverAssociator(AssocRequest* request, const End& left, const End& right) {
+int DeliverAssociator(AssocRequest* request, const PairEnd& left, const PairEnd& right) {
   if (request->records == nullptr || request->recordIndex < 0) return kFailure;
   const AssociationRow& row = request->records[request->recordIndex];
   if (request->leftMatched == 1 && CompareObjectPath(left.path, request->objectPath) == 0) {
@@ -105,11 +112,12 @@ int DeliverAssociator(AssocRequest* request, const End& left, const End& right) 
   return kHandled;
 }
 
-int DeliverPair(AssocRequest* request, const CMPIInstance* leftInstance,
-                const CMPIInstance* rightInstance) {
+// Reads both ends (path, then class name) and delivers the pair.
+int ReadAndDeliverPair(AssocRequest* request, const CMPIInstance* leftInstance,
+                       const CMPIInstance* rightInstance) {
   if (request == nullptr) return kFailure;
-  End left{leftInstance, nullptr, nullptr};
-  End right{rightInstance, nullptr, nullptr};
+  PairEnd left{leftInstance, nullptr, nullptr};
+  PairEnd right{rightInstance, nullptr, nullptr};
   left.path = PathOf(leftInstance, request->status);
   if (left.path == nullptr) return kFailure;
   right.path = PathOf(rightInstance, request->status);
@@ -118,13 +126,21 @@ int DeliverPair(AssocRequest* request, const CMPIInstance* leftInstance,
   if (left.className == nullptr) return kFailure;
   right.className = ClassNameOf(right.path);
   if (right.className == nullptr) return kFailure;
+  return halvet::instances::DeliverAcceptedPair(request, left, right);
+}
 
+}  // namespace
+
+namespace halvet::instances {
+
+int DeliverAcceptedPair(AssocRequest* request, const PairEnd& left, const PairEnd& right) {
+  if (request == nullptr) return kFailure;
   if (request->isAssociationCall == 0) return DeliverForInstanceOperation(request, left, right);
   if (request->matchPath != 0) return DeliverReference(request, left, right);
   return DeliverAssociator(request, left, right);
 }
 
-}  // namespace
+}  // namespace halvet::instances
 
 extern "C" {
 
@@ -135,7 +151,8 @@ extern "C" {
 // be built or filled (the broker's rc is then in the request's status).
 int ReturnDynamicInstance(AssocRequest* request, const CMPIInstance* leftInstance,
                           const CMPIInstance* rightInstance) noexcept {
-  return halvet::AtCBoundary(-1, [&] { return DeliverPair(request, leftInstance, rightInstance); });
+  return halvet::AtCBoundary(
+      -1, [&] { return ReadAndDeliverPair(request, leftInstance, rightInstance); });
 }
 
 }  // extern "C"

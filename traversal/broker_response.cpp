@@ -5,18 +5,16 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
-#include "halvet/instances.h"
 #include "halvet/traversal.h"
-#include "support/trace.h"
-#include "support/cmpi_read.h"
+#include "instances/association_delivery.h"
 #include "instances/reference_slots.h"
+#include "support/trace.h"
 #include "support/c_boundary.h"
-#include "support/cmpi_ref.h"
+#include "traversal/result_production.h"
 
 namespace {
 
-using halvet::cmpi::NameSpaceOf;
-using halvet::cmpi::PathOf;
+using halvet::traversal::OperationReadings;
 
 constexpr int kFailure = -1;
 
@@ -26,7 +24,8 @@ bool Usable(const CMPIInstance* instance) {
 
 // AssociatorNames and Associators: the end that is not the source. The
 // request's result takes its own copy of what it is handed.
-int DeliverFarEnd(AssocRequest* request, CMPIInstance* left, CMPIInstance* right) {
+int DeliverFarEnd(AssocRequest* request, OperationReadings& readings, CMPIInstance* left,
+                  CMPIInstance* right) {
   CMPIInstance* far = request->rightMatched == 1 ? left : right;
   if (!Usable(far) || request->result == nullptr) return 0;
   if (request->operation == ASSOC_OP_ASSOCIATORS) {
@@ -34,7 +33,7 @@ int DeliverFarEnd(AssocRequest* request, CMPIInstance* left, CMPIInstance* right
     halvet::trace::Delivered(far);
     return 0;
   }
-  const CMPIObjectPath* path = PathOf(far, request->status);
+  const CMPIObjectPath* path = readings.PathOf(far);
   if (path != nullptr) {
     CMReturnObjectPath(request->result, path);
     halvet::trace::Delivered(path);
@@ -47,58 +46,52 @@ bool DeliversPathOnly(unsigned char operation) {
 }
 
 // The association instance of the row in progress, in the namespace of the
-// source path, with the pair's paths in the two reference slots. An instance
-// that was built but not delivered is released; a delivered one is left to
-// the request's memory, as the result may keep it.
-int DeliverAssociation(AssocRequest* request, CMPIInstance* left, CMPIInstance* right) {
-  const CMPIObjectPath* leftPath = PathOf(left, request->status);
+// source path, with the pair's paths in the two reference slots; only its
+// path for the names-only operations. What is built is released on every
+// path: the result takes its own copy, so nothing stays alive per pair.
+int DeliverAssociation(AssocRequest* request, OperationReadings& readings, CMPIInstance* left,
+                       CMPIInstance* right) {
+  const CMPIObjectPath* leftPath = readings.PathOf(left);
   if (leftPath == nullptr) return kFailure;
-  const CMPIObjectPath* rightPath = PathOf(right, request->status);
+  const CMPIObjectPath* rightPath = readings.PathOf(right);
   if (rightPath == nullptr) return kFailure;
   halvet::instances::SetReferenceSlots(request, leftPath, rightPath);
 
   const CMPIObjectPath* sourcePath = request->objectPath;
   if (sourcePath == nullptr || sourcePath->hdl == nullptr) return kFailure;
-  const char* nameSpace = NameSpaceOf(sourcePath, request->status);
+  const char* nameSpace = readings.RequestNameSpace();
   if (nameSpace == nullptr) return kFailure;
-  halvet::Owned<CMPIInstance> instance(
-      CreateCMPIInstance(request->broker, nameSpace, request->className, request->status));
-  if (!instance) return kFailure;
-  if (SetAllProperties(request, instance.get()) != 0) return kFailure;
-  if (request->result == nullptr) return 0;
-  if (DeliversPathOnly(request->operation)) {
-    const CMPIObjectPath* path = PathOf(instance.get(), request->status);
-    if (path != nullptr) {
-      CMReturnObjectPath(request->result, path);
-      halvet::trace::Delivered(path);
-    }
-  } else {
-    CMReturnInstance(request->result, instance.get());
-    halvet::trace::Delivered(instance.get());
+  if (!halvet::instances::DeliverAssociation(request, nameSpace, request->className,
+                                             DeliversPathOnly(request->operation),
+                                             request->status)) {
+    return kFailure;
   }
-  instance.Release();
   return 0;
 }
 
-int DeliverByOperation(AssocRequest* request, CMPIInstance* leftInstance,
-                       CMPIInstance* rightInstance) {
+}  // namespace
+
+namespace halvet::traversal {
+
+int DeliverPair(AssocRequest* request, OperationReadings& readings, CMPIInstance* leftInstance,
+                CMPIInstance* rightInstance) {
   if (request == nullptr) return kFailure;
   switch (request->operation) {
     case ASSOC_OP_ASSOCIATOR_NAMES:
     case ASSOC_OP_ASSOCIATORS:
-      return DeliverFarEnd(request, leftInstance, rightInstance);
+      return DeliverFarEnd(request, readings, leftInstance, rightInstance);
     case ASSOC_OP_REFERENCE_NAMES:
     case ASSOC_OP_REFERENCES:
     case ASSOC_OP_ENUM_INSTANCE_NAMES:
     case ASSOC_OP_ENUM_INSTANCES:
     case ASSOC_OP_GET_INSTANCE:
-      return DeliverAssociation(request, leftInstance, rightInstance);
+      return DeliverAssociation(request, readings, leftInstance, rightInstance);
     default:
       return 0;
   }
 }
 
-}  // namespace
+}  // namespace halvet::traversal
 
 extern "C" {
 
@@ -110,8 +103,11 @@ extern "C" {
 // in the request's status), 0 otherwise, also for an unknown code.
 int BrokerResponse(AssocRequest* request, CMPIInstance* leftInstance,
                    CMPIInstance* rightInstance) noexcept {
-  return halvet::AtCBoundary(
-      -1, [&] { return DeliverByOperation(request, leftInstance, rightInstance); });
+  return halvet::AtCBoundary(-1, [&] {
+    if (request == nullptr) return kFailure;
+    OperationReadings readings(request, nullptr);
+    return halvet::traversal::DeliverPair(request, readings, leftInstance, rightInstance);
+  });
 }
 
 }  // extern "C"

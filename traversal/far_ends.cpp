@@ -6,8 +6,8 @@
 #include <cmpift.h>
 #include <cmpimacs.h>
 
-#include "definitions/plugin_call.h"
 #include "cimom/string_arrays.h"
+#include "definitions/plugin_call.h"
 #include "definitions/table_access.h"
 #include "halvet/cimom.h"
 #include "halvet/definitions.h"
@@ -20,11 +20,13 @@
 #include "support/class_list.h"
 #include "support/cmpi_ref.h"
 #include "support/text.h"
+#include "traversal/result_production.h"
 
 namespace {
 
 using halvet::EqualsNoCase;
 using halvet::Owned;
+using halvet::traversal::OperationReadings;
 
 constexpr int kFailure = -1;
 constexpr const char kCimv2[] = "root/cimv2";
@@ -37,14 +39,15 @@ constexpr const char kNoMemoryForFarEnds[] = "Out of memory reading the far-end 
 // path would still name another class, so the class yields nothing. The
 // instance array is released here, and with it the instances whose paths the
 // reference slots may hold, so the slots are cleared.
-void ServeFarClass(AssocRequest* request, CMPIObjectPath* scratch, const char* farClass,
-                   CMPIInstance* source) {
+void ServeFarClass(AssocRequest* request, OperationReadings& readings, CMPIObjectPath* scratch,
+                   const char* farClass, CMPIInstance* source) {
   if (CMSetClassName(scratch, farClass).rc != CMPI_RC_OK) return;
   if (CMSetNameSpace(scratch, CPL_GetNameSpace(farClass)).rc != CMPI_RC_OK) return;
   Owned<CMPIArray> farInstances(
       PH_GetInstArray(scratch, request->broker, request->context, request->propertyList));
   if (!farInstances) return;
-  ReturnAssocInstances(request, farInstances.get(), source, request->sourceClass, farClass);
+  halvet::traversal::OfferFarInstances(request, readings, farInstances.get(), source,
+                                       request->sourceClass, farClass);
   farInstances.Reset();
   halvet::instances::ClearReferenceSlots(request);
 }
@@ -52,12 +55,13 @@ void ServeFarClass(AssocRequest* request, CMPIObjectPath* scratch, const char* f
 // Serves `farClass` once for every name of `registered` equal to it (letter
 // case ignored). The array is walked while the index is below its count as
 // read at each step; elements without text are passed over.
-void ServePerRegisteredName(AssocRequest* request, CMPIObjectPath* scratch, const char* farClass,
-                            CMPIInstance* source, const CMPIArray* registered) {
+void ServePerRegisteredName(AssocRequest* request, OperationReadings& readings,
+                            CMPIObjectPath* scratch, const char* farClass, CMPIInstance* source,
+                            const CMPIArray* registered) {
   for (CMPICount i = 0; i < halvet::cimom::ElementCount(registered); ++i) {
     const char* name = halvet::cimom::StringElementText(registered, i);
     if (name == nullptr || name[0] == '\0') continue;
-    if (EqualsNoCase(name, farClass)) ServeFarClass(request, scratch, farClass, source);
+    if (EqualsNoCase(name, farClass)) ServeFarClass(request, readings, scratch, farClass, source);
   }
 }
 
@@ -73,8 +77,13 @@ CMPIInstance* InstanceAt(AssocRequest* request, const CMPIArray* array, CMPICoun
   return instance;
 }
 
-int ServeFarEnds(AssocRequest* request, CMPIObjectPath* scratchPath, const char* farClassListText,
-                 const char* resultClassFilter, CMPIInstance* sourceInstance) {
+}  // namespace
+
+namespace halvet::traversal {
+
+int ServeFarEnds(AssocRequest* request, OperationReadings& readings, CMPIObjectPath* scratchPath,
+                 const char* farClassListText, const char* resultClassFilter,
+                 CMPIInstance* sourceInstance) {
   if (request == nullptr || scratchPath == nullptr || scratchPath->hdl == nullptr) {
     return kFailure;
   }
@@ -101,19 +110,22 @@ int ServeFarEnds(AssocRequest* request, CMPIObjectPath* scratchPath, const char*
     const char* farClass = farClasses.list != nullptr ? farClasses.list[k] : nullptr;
     if (!IsClassName(farClass)) continue;
     if (resultClassFilter == nullptr) {
-      ServeFarClass(request, scratchPath, farClass, sourceInstance);
+      ServeFarClass(request, readings, scratchPath, farClass, sourceInstance);
       continue;
     }
     // A far class is served once per report of it as registered: a name
     // reported in both namespaces is served twice.
-    ServePerRegisteredName(request, scratchPath, farClass, sourceInstance, registeredCimv2.get());
-    ServePerRegisteredName(request, scratchPath, farClass, sourceInstance, registeredInterop.get());
+    ServePerRegisteredName(request, readings, scratchPath, farClass, sourceInstance,
+                           registeredCimv2.get());
+    ServePerRegisteredName(request, readings, scratchPath, farClass, sourceInstance,
+                           registeredInterop.get());
   }
   return 0;
 }
 
-int OfferFarInstances(AssocRequest* request, CMPIArray* farInstances, CMPIInstance* sourceInstance,
-                      const char* sourceClassName, const char* farClassName) {
+int OfferFarInstances(AssocRequest* request, OperationReadings& readings, CMPIArray* farInstances,
+                      CMPIInstance* sourceInstance, const char* sourceClassName,
+                      const char* farClassName) {
   if (request == nullptr) return kFailure;
   // The selection answers no entry also for a table without entries; it may
   // load a table that a failed load left out.
@@ -127,19 +139,19 @@ int OfferFarInstances(AssocRequest* request, CMPIArray* farInstances, CMPIInstan
     if (request->leftMatched == 1) {
       if (halvet::definitions::OfferPair(*plugin, request, sourceClassName, farClassName,
                                          sourceInstance, far) == 0) {
-        BrokerResponse(request, sourceInstance, far);
+        DeliverPair(request, readings, sourceInstance, far);
       }
     } else if (request->rightMatched == 1) {
       if (halvet::definitions::OfferPair(*plugin, request, farClassName, sourceClassName, far,
                                          sourceInstance) == 0) {
-        BrokerResponse(request, far, sourceInstance);
+        DeliverPair(request, readings, far, sourceInstance);
       }
     }
   }
   return 0;
 }
 
-}  // namespace
+}  // namespace halvet::traversal
 
 extern "C" {
 
@@ -153,7 +165,10 @@ int CreateInstancesAssoc(AssocRequest* request, CMPIObjectPath* scratchPath,
                          const char* farClassListText, const char* resultClassFilter,
                          CMPIInstance* sourceInstance) noexcept {
   return halvet::AtCBoundary(-1, [&] {
-    return ServeFarEnds(request, scratchPath, farClassListText, resultClassFilter, sourceInstance);
+    if (request == nullptr) return -1;
+    OperationReadings readings(request, sourceInstance);
+    return halvet::traversal::ServeFarEnds(request, readings, scratchPath, farClassListText,
+                                           resultClassFilter, sourceInstance);
   });
 }
 
@@ -167,7 +182,10 @@ int ReturnAssocInstances(AssocRequest* request, CMPIArray* farInstances,
                          CMPIInstance* sourceInstance, const char* sourceClassName,
                          const char* farClassName) noexcept {
   return halvet::AtCBoundary(-1, [&] {
-    return OfferFarInstances(request, farInstances, sourceInstance, sourceClassName, farClassName);
+    if (request == nullptr) return -1;
+    OperationReadings readings(request, sourceInstance);
+    return halvet::traversal::OfferFarInstances(request, readings, farInstances, sourceInstance,
+                                                sourceClassName, farClassName);
   });
 }
 

@@ -21,6 +21,7 @@
 #include "support/cmpi_ref.h"
 #include "support/text.h"
 #include "traversal/entry_rules.h"
+#include "traversal/result_production.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ using halvet::Contains;
 using halvet::ListEntry;
 using halvet::Owned;
 using halvet::cmpi::Failed;
-using halvet::cmpi::NameSpaceOf;
 using halvet::traversal::FirstRightOccurrence;
+using halvet::traversal::OperationReadings;
 using halvet::traversal::PassesSourceLeftTest;
 using halvet::traversal::PassesSourceRightTest;
 using halvet::traversal::RightOccurrence;
@@ -42,21 +43,17 @@ constexpr const char kCimv2[] = "root/cimv2";
 constexpr const char kInterop[] = "root/interop";
 
 // The state of one matching call: the request, the filter, the source
-// instance and the scratch path (both released when the call ends), and the
-// loose-match flag, which once set stays set for the rest of the call.
+// instance and the scratch path (both released when the call ends), what the
+// call reads once for every row and pair, and the loose-match flag, which
+// once set stays set for the rest of the call.
 struct Matching {
   AssocRequest* request;
   const char* resultClassFilter;
   CMPIInstance* source;
   CMPIObjectPath* scratch;
+  OperationReadings& readings;
   bool looseMatch = false;
 };
-
-// The namespace text of the request's path, the broker's rc landing in the
-// request's status; nullptr when missing.
-const char* RequestNameSpace(AssocRequest* request) {
-  return NameSpaceOf(request->objectPath, request->status);
-}
 
 bool InHierarchy(const AssocRequest* request, const char* nameSpace, const char* rowClass,
                  const char* otherClass) {
@@ -104,7 +101,8 @@ void Serve(Matching& m, bool sourceOnLeft, const char* farClassListText) {
   request->leftMatched = sourceOnLeft ? 1 : 0;
   request->rightMatched = sourceOnLeft ? 0 : 1;
   request->roleMatched = 1;
-  CreateInstancesAssoc(request, m.scratch, farClassListText, m.resultClassFilter, m.source);
+  halvet::traversal::ServeFarEnds(request, m.readings, m.scratch, farClassListText,
+                                  m.resultClassFilter, m.source);
 }
 
 void TraceEntry(const AssocRequest& request, const char* what) {
@@ -208,7 +206,7 @@ bool MatchRows(Matching& m, int rowCount) {
   for (int i = 0; i < rowCount; ++i) {
     const AssociationRow& row = request->records[i];
     StartRow(request, row, i);
-    const char* nameSpace = RequestNameSpace(request);
+    const char* nameSpace = m.readings.RequestNameSpace();
     if (nameSpace == nullptr) continue;
     if (!RowApplies(request, row, m.resultClassFilter, nameSpace)) {
       halvet::trace::Verbose(request->broker, [&] {
@@ -252,14 +250,15 @@ int MatchSource(AssocRequest* request, const char* resultClassFilter, int rowCou
     request->errorMessage = kInstanceMissing;
     return kStop;
   }
-  const char* nameSpace = RequestNameSpace(request);
+  OperationReadings readings(request, source.get());
+  const char* nameSpace = readings.RequestNameSpace();
   if (nameSpace == nullptr) return kStop;
   Owned<CMPIObjectPath> scratch(
       CMNewObjectPath(request->broker, nameSpace, request->sourceClass, request->status));
   if (!scratch.Usable() || Failed(request->status)) return kStop;
   if (rowCount <= 0 || request->records == nullptr) return 0;
 
-  Matching m{request, resultClassFilter, source.get(), scratch.get()};
+  Matching m{request, resultClassFilter, source.get(), scratch.get(), readings};
   const bool completed = MatchRows(m, rowCount);
   halvet::instances::ClearReferenceSlots(request);
   return completed ? 0 : kStop;
