@@ -5,12 +5,12 @@
 #include <cmpimacs.h>
 
 #include "definitions/read_failure.h"
+#include "definitions/row_cache.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "instances/instance_operations.h"
 #include "support/cmpi_read.h"
 #include "instances/definition_lookup.h"
-#include "ProviderHelper.h"
 
 namespace {
 
@@ -55,8 +55,10 @@ class InstanceCall {
     if (!halvet::instances::WriteDefinitionQuery(className, query_)) {
       return Refuse(kNameTooLong);
     }
-    if (halvet::definitions::DefinitionReadFailed(
-            get_association_data(&request_.records, query_, &rowCount_))) {
+    const int answer = halvet::definitions::ReadDefinitionRows(query_, rows_);
+    request_.records = rows_.rows();
+    rowCount_ = rows_.count();
+    if (halvet::definitions::DefinitionReadFailed(answer)) {
       unreadable_ = true;
       return false;
     }
@@ -120,11 +122,12 @@ class InstanceCall {
   void ReleaseRows() {
     if (released_) return;
     released_ = true;
-    FreeDBData(&request_.records, rowCount_);
+    rows_.Release();
     request_.records = nullptr;
   }
 
   CMPIStatus status_{CMPI_RC_OK, nullptr};
+  halvet::definitions::DefinitionRows rows_;
   int rowCount_ = 0;
   char query_[kQuerySize] = {};
   AssocRequest request_{};

@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "definitions/read_failure.h"
+#include "definitions/row_cache.h"
 #include "halvet/definitions.h"
 #include "halvet/traversal.h"
 #include "support/cmpi_read.h"
-#include "ProviderHelper.h"
 #include "support/allocation.h"
 #include "traversal/association_operations.h"
 #include "traversal/candidate_query.h"
@@ -72,7 +72,7 @@ class AssociationCall {
   AssociationCall& operator=(const AssociationCall&) = delete;
   ~AssociationCall() {
     std::free(request_.sourceClass);
-    FreeDBData(&request_.records, rowCount_);
+    rows_.Release();
   }
 
   CMPIStatus Run() {
@@ -89,8 +89,10 @@ class AssociationCall {
     }
     // A read that failed is no answer about the source class: it is reported,
     // and the result stays open as on the other failures.
-    if (halvet::definitions::DefinitionReadFailed(
-            get_association_data(&request_.records, query_, &rowCount_))) {
+    const int answer = halvet::definitions::ReadDefinitionRows(query_, rows_);
+    request_.records = rows_.rows();
+    rowCount_ = rows_.count();
+    if (halvet::definitions::DefinitionReadFailed(answer)) {
       return Failure(request_.broker, halvet::definitions::kDefinitionsUnreadable);
     }
     if (rowCount_ > 0 && request_.records != nullptr) {
@@ -140,6 +142,7 @@ class AssociationCall {
 
   Arguments arguments_;
   CMPIStatus status_{CMPI_RC_OK, nullptr};
+  halvet::definitions::DefinitionRows rows_;
   int rowCount_ = 0;
   char query_[kQuerySize] = {};
   AssocRequest request_{};
