@@ -17,6 +17,7 @@
 
 #include "halvet/cimom.h"
 #include "ProviderHelper.h"
+#include "definitions/database_path.h"
 #include "definitions/plugin_condition.h"
 #include "definitions/plugin_selection.h"
 #include "definitions/plugin_trust.h"
@@ -30,7 +31,6 @@ HALVET_EXPORT PluginEntry* g_Plugins = nullptr;
 namespace halvet::plugins {
 namespace {
 
-constexpr const char kDatabasePath[] = "/tmp/Association.db";
 constexpr const char kLogIdentity[] = "Halvet_AssociationProvider";
 
 // Why there is no table, for the requests that find none.
@@ -112,7 +112,7 @@ int Load(PluginEntry** table, const CMPIBroker* broker) {
 
   void* raw = nullptr;
   int count = 0;
-  const int rc = load_plugins(&raw, &count, kDatabasePath);
+  const int rc = load_plugins(&raw, &count, definitions::kAssociationDatabasePath);
   // The record array is ours whatever the helper answered.
   const std::unique_ptr<PluginEntry, FreeDeleter> records(static_cast<PluginEntry*>(raw),
                                                           &std::free);

@@ -5,13 +5,13 @@
 #include <cmpimacs.h>
 
 #include "definitions/read_failure.h"
+#include "definitions/row_cache.h"
 #include "definitions/row_trace.h"
 #include "halvet/definitions.h"
 #include "halvet/instances.h"
 #include "instances/instance_operations.h"
 #include "support/cmpi_read.h"
 #include "instances/definition_lookup.h"
-#include "ProviderHelper.h"
 
 namespace {
 
@@ -56,9 +56,11 @@ class InstanceCall {
     if (!halvet::instances::WriteDefinitionQuery(className, query_)) {
       return Refuse(kNameTooLong);
     }
-    const int read = get_association_data(&request_.records, query_, &rowCount_);
-    halvet::definitions::TraceRows(request_.broker, query_, read, request_.records, rowCount_);
-    if (halvet::definitions::DefinitionReadFailed(read)) {
+    const int answer = halvet::definitions::ReadDefinitionRows(query_, rows_);
+    request_.records = rows_.rows();
+    rowCount_ = rows_.count();
+    halvet::definitions::TraceRows(request_.broker, query_, answer, request_.records, rowCount_);
+    if (halvet::definitions::DefinitionReadFailed(answer)) {
       unreadable_ = true;
       return false;
     }
@@ -122,11 +124,12 @@ class InstanceCall {
   void ReleaseRows() {
     if (released_) return;
     released_ = true;
-    FreeDBData(&request_.records, rowCount_);
+    rows_.Release();
     request_.records = nullptr;
   }
 
   CMPIStatus status_{CMPI_RC_OK, nullptr};
+  halvet::definitions::DefinitionRows rows_;
   int rowCount_ = 0;
   char query_[kQuerySize] = {};
   AssocRequest request_{};

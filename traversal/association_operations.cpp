@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "definitions/read_failure.h"
+#include "definitions/row_cache.h"
 #include "definitions/row_trace.h"
 #include "halvet/definitions.h"
 #include "halvet/traversal.h"
 #include "support/cmpi_read.h"
-#include "ProviderHelper.h"
 #include "support/allocation.h"
 #include "traversal/association_operations.h"
 #include "traversal/candidate_query.h"
@@ -73,7 +73,7 @@ class AssociationCall {
   AssociationCall& operator=(const AssociationCall&) = delete;
   ~AssociationCall() {
     std::free(request_.sourceClass);
-    FreeDBData(&request_.records, rowCount_);
+    rows_.Release();
   }
 
   CMPIStatus Run() {
@@ -90,9 +90,11 @@ class AssociationCall {
     }
     // A read that failed is no answer about the source class: it is reported,
     // and the result stays open as on the other failures.
-    const int read = get_association_data(&request_.records, query_, &rowCount_);
-    halvet::definitions::TraceRows(request_.broker, query_, read, request_.records, rowCount_);
-    if (halvet::definitions::DefinitionReadFailed(read)) {
+    const int answer = halvet::definitions::ReadDefinitionRows(query_, rows_);
+    request_.records = rows_.rows();
+    rowCount_ = rows_.count();
+    halvet::definitions::TraceRows(request_.broker, query_, answer, request_.records, rowCount_);
+    if (halvet::definitions::DefinitionReadFailed(answer)) {
       return Failure(request_.broker, halvet::definitions::kDefinitionsUnreadable);
     }
     if (rowCount_ > 0 && request_.records != nullptr) {
@@ -142,6 +144,7 @@ class AssociationCall {
 
   Arguments arguments_;
   CMPIStatus status_{CMPI_RC_OK, nullptr};
+  halvet::definitions::DefinitionRows rows_;
   int rowCount_ = 0;
   char query_[kQuerySize] = {};
   AssocRequest request_{};
