@@ -14,7 +14,7 @@ build="${1:-build/default}"
 filter="${2:--*FaultSweep*:*Sweep*}"
 suites=(instances_tests traversal_tests subscriptions_tests binding_test
         provider_frame_test plugin_table_test definition_store_test row_cache_test engine_tests
-        hostile_tests faults_tests concurrency_tests host_tests)
+        hostile_tests faults_tests concurrency_tests host_tests trace_tests)
 shards=${VALGRIND_SHARDS:-$(nproc)}
 if ! [[ "${shards}" =~ ^[0-9]+$ ]] || [ "${shards}" -lt 1 ]; then
   echo "valgrind-e2e.sh: VALGRIND_SHARDS must be a positive number, not '${shards}'" >&2
