@@ -205,7 +205,7 @@ struct Node {
   Arena* arena = nullptr;
   Node* owner = nullptr;        // the container that owns it, or NULL for the caller's
   std::vector<Node*> children;  // objects this container owns
-  // Objects handed out for a member ("p:name", "e:3", "path"...), with the
+  // Objects handed out for a member ("p:name", "e:3", "array"...), with the
   // container version they were made for.
   std::map<std::string, std::pair<Node*, std::uint64_t>> views;
   std::uint64_t version = 0;  // bumped by every change of the payload
