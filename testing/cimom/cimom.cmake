@@ -9,6 +9,7 @@ add_library(halvet_testcimom SHARED
   ${HALVET_TESTCIMOM_DIR}/src/model.cpp
   ${HALVET_TESTCIMOM_DIR}/src/text.cpp
   ${HALVET_TESTCIMOM_DIR}/src/datetime.cpp
+  ${HALVET_TESTCIMOM_DIR}/src/instance_index.cpp
   ${HALVET_TESTCIMOM_DIR}/src/repository.cpp
   ${HALVET_TESTCIMOM_DIR}/src/json_codec.cpp
   ${HALVET_TESTCIMOM_DIR}/src/nodes.cpp

@@ -126,7 +126,9 @@ TEST_F(Memory, ArrayOfReleasedArgsIsFreedWithThem) {
   EXPECT_DEATH(CMGetArrayCount(children, &rc), "use of a released CMPIArray owned by a CMPIArgs");
 }
 
-TEST_F(Memory, PathOfAReleasedInstanceIsGone) {
+// An instance's path is the caller's (as on SFCB): it stays when the instance
+// goes, and what it lent goes with it.
+TEST_F(Memory, PathOfAReleasedInstanceStaysUntilItIsReleased) {
   Request request(*om_);
   CMPIStatus rc{};
   CMPIInstance* inst =
@@ -135,7 +137,9 @@ TEST_F(Memory, PathOfAReleasedInstanceIsGone) {
   CMPIObjectPath* op = CMGetObjectPath(inst, &rc);
   CMPIString* cls = CMGetClassName(op, &rc);
   CMRelease(inst);
-  EXPECT_DEATH(CMGetClassName(op, &rc), "use of a released CMPIObjectPath owned by a CMPIInstance");
+  EXPECT_STREQ(CMGetCharPtr(CMGetClassName(op, &rc)), "CIM_Fan");
+  EXPECT_EQ(CMRelease(op).rc, CMPI_RC_OK);
+  EXPECT_DEATH(CMGetClassName(op, &rc), "use of a released CMPIObjectPath in ObjectPath");
   EXPECT_DEATH(cls->ft->getCharPtr(cls, &rc),
                "use of a released CMPIString owned by a CMPIObjectPath");
 }

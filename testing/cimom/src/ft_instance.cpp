@@ -1,5 +1,6 @@
 // Function table of CMPIInstance: properties copied when set and handed out
-// as the instance's own; the path is the one the repository's keys give.
+// as the instance's own; the path, the one the repository's keys give, is a
+// new object of the caller's at every call.
 #include "internal.h"
 
 namespace testcimom::detail {
@@ -104,16 +105,15 @@ CMPIStatus InstanceSetPropertyWithOrigin(const CMPIInstance* inst, const char* n
   return SetPropertyAs(inst, "Instance.setPropertyWithOrigin", name, value, type);
 }
 
+// As SFCB does, every call makes a new path in the current request memory:
+// the caller's, which it may release once, and which outlives the instance.
 CMPIObjectPath* InstanceGetObjectPath(const CMPIInstance* inst, CMPIStatus* rc) {
   return Guarded(rc, [&]() -> CMPIObjectPath* {
     Node* n = Enter(inst, Kind::Instance, "Instance.getObjectPath", rc);
     if (!n) return nullptr;
+    Node* path = NewPath(*n->om, n->om->PathOf(Data(n).instance));
     SetOk(rc);
-    return As<CMPIObjectPath>(View(n, "path", [&] {
-      auto p = std::make_unique<PathPayload>();
-      p->path = n->om->PathOf(Data(n).instance);
-      return MakeChild(n, Kind::ObjectPath, std::move(p));
-    }));
+    return As<CMPIObjectPath>(path);
   });
 }
 

@@ -24,6 +24,44 @@ namespace testcimom::detail {
 
 // ---- repository ----------------------------------------------------------------
 
+// The case-blind form of a name: two names are SameName exactly when their
+// folded forms are equal.
+std::string FoldName(std::string_view name);
+
+// Stored instances in the order they were added, indexed by namespace and
+// class and by path, so that enumerations and lookups touch only the
+// instances they answer. Answers are those of a walk over every instance in
+// the order added. Not thread-safe: the object manager guards it.
+class InstanceIndex {
+ public:
+  // Stores an instance after every one stored; its path is final (an
+  // instance's path never changes while it is stored).
+  void Add(Instance instance);
+  // The first instance in the order added whose path equals `path`
+  // (stored == path); nullptr when none.
+  const Instance* Find(const Path& path) const;
+  Instance* Find(const Path& path);
+  // Removes the instance Find answers; false when none.
+  bool Remove(const Path& path);
+  // The instances whose namespace is `ns` and whose class is one of
+  // `classNames` (both case-blind), in the order added.
+  std::vector<const Instance*> OfClasses(std::string_view ns,
+                                         const std::vector<std::string>& classNames) const;
+
+ private:
+  std::optional<std::uint64_t> FirstMatch(const Path& path) const;
+
+  std::uint64_t next_ = 0;                    // number of the next instance added
+  std::map<std::uint64_t, Instance> stored_;  // by number: the order added
+  // Numbers of the instances of each class, by ClassKey(namespace, class).
+  std::map<std::string, std::set<std::uint64_t>, std::less<>> byClass_;
+  // Numbers of the instances by a text that equal paths share (PathMatchKey),
+  // ascending; paths that have no such text are in unmatched_, compared one
+  // by one.
+  std::map<std::string, std::vector<std::uint64_t>, std::less<>> byPath_;
+  std::set<std::uint64_t> unmatched_;
+};
+
 // Classes and instances. Not thread-safe: the object manager guards it.
 class Repository {
  public:
@@ -47,6 +85,7 @@ class Repository {
   Path PathOf(const Instance& instance) const;
 
   const Instance* FindInstance(const Path& path) const;
+  // The stored instance to change in place; its path must stay as it is.
   Instance* FindInstance(const Path& path);
   bool RemoveInstance(const Path& path);
   // Stored instances of the class and its subclasses, in the order added.
@@ -62,10 +101,20 @@ class Repository {
  private:
   // Properties declared by `name` and its ancestors.
   std::vector<std::string> DeclaredUpTo(std::string_view ns, std::string_view name) const;
+  // Indexes in classes_ of every class below the one at `index`, ascending.
+  std::vector<std::size_t> Below(std::size_t index) const;
 
-  std::vector<ClassDef> classes_;
-  std::vector<Instance> instances_;
+  std::vector<ClassDef> classes_;  // in the order added
+  // Index in classes_ by ClassKey(namespace, name).
+  std::map<std::string, std::size_t, std::less<>> classAt_;
+  // Indexes in classes_ of the direct subclasses, by ClassKey of the superclass.
+  std::map<std::string, std::vector<std::size_t>, std::less<>> subclasses_;
+  std::set<std::string, std::less<>> namespaces_;  // folded
+  InstanceIndex instances_;
 };
+
+// The index key of a class: namespace and name, case-blind.
+std::string ClassKey(std::string_view ns, std::string_view name);
 
 // Adds a JSON repository text to `repo`; "" on success, else the reason.
 std::string LoadJsonInto(Repository& repo, std::string_view text);
@@ -156,7 +205,7 @@ struct Node {
   Arena* arena = nullptr;
   Node* owner = nullptr;        // the container that owns it, or NULL for the caller's
   std::vector<Node*> children;  // objects this container owns
-  // Objects handed out for a member ("p:name", "e:3", "path"...), with the
+  // Objects handed out for a member ("p:name", "e:3", "array"...), with the
   // container version they were made for.
   std::map<std::string, std::pair<Node*, std::uint64_t>> views;
   std::uint64_t version = 0;  // bumped by every change of the payload

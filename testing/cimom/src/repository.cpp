@@ -1,5 +1,7 @@
-// The repository: classes with their hierarchy and keys, stored instances,
-// and the views enumerations and property lists make of them.
+// The repository: classes with their hierarchy and keys (indexed by
+// namespace and name), stored instances, and the views enumerations and
+// property lists make of them.
+#include <algorithm>
 #include <stdexcept>
 
 #include "internal.h"
@@ -34,7 +36,14 @@ void Repository::AddClass(ClassDef def) {
   if (!def.superClass.empty() && !FindClass(def.nameSpace, def.superClass))
     throw std::invalid_argument("class " + def.name + ": unknown superclass " + def.superClass +
                                 " in " + def.nameSpace);
+  const std::size_t index = classes_.size();
+  std::string key = ClassKey(def.nameSpace, def.name);
+  std::string folded = FoldName(def.nameSpace);
+  std::string super = def.superClass.empty() ? "" : ClassKey(def.nameSpace, def.superClass);
   classes_.push_back(std::move(def));
+  classAt_.emplace(std::move(key), index);
+  namespaces_.insert(std::move(folded));
+  if (!super.empty()) subclasses_[super].push_back(index);
 }
 
 void Repository::AddInstance(Instance instance) {
@@ -55,21 +64,16 @@ void Repository::AddInstance(Instance instance) {
   if (FindInstance(path))
     throw std::invalid_argument("instance " + ToText(path) + " exists already");
   instance.path = std::move(path);
-  instances_.push_back(std::move(instance));
+  instances_.Add(std::move(instance));
 }
 
 const ClassDef* Repository::FindClass(std::string_view ns, std::string_view name) const {
-  for (const auto& c : classes_) {
-    if (SameName(c.name, name) && SameName(c.nameSpace, ns)) return &c;
-  }
-  return nullptr;
+  auto it = classAt_.find(ClassKey(ns, name));
+  return it == classAt_.end() ? nullptr : &classes_[it->second];
 }
 
 bool Repository::HasNamespace(std::string_view ns) const {
-  for (const auto& c : classes_) {
-    if (SameName(c.nameSpace, ns)) return true;
-  }
-  return false;
+  return namespaces_.count(FoldName(ns)) != 0;
 }
 
 std::vector<ClassDef> Repository::Classes(std::string_view ns) const {
@@ -91,13 +95,26 @@ bool Repository::IsA(std::string_view ns, std::string_view name, std::string_vie
   return false;
 }
 
+std::vector<std::size_t> Repository::Below(std::size_t index) const {
+  std::vector<std::size_t> out;
+  std::vector<std::size_t> pending{index};
+  while (!pending.empty()) {
+    const ClassDef& c = classes_[pending.back()];
+    pending.pop_back();
+    auto it = subclasses_.find(ClassKey(c.nameSpace, c.name));
+    if (it == subclasses_.end()) continue;
+    out.insert(out.end(), it->second.begin(), it->second.end());
+    pending.insert(pending.end(), it->second.begin(), it->second.end());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 std::vector<std::string> Repository::Descendants(std::string_view ns, std::string_view name) const {
   std::vector<std::string> out;
-  if (!FindClass(ns, name)) return out;
-  for (const auto& c : classes_) {
-    if (SameName(c.nameSpace, ns) && !SameName(c.name, name) && IsA(ns, c.name, name))
-      out.push_back(c.name);
-  }
+  auto it = classAt_.find(ClassKey(ns, name));
+  if (it == classAt_.end()) return out;
+  for (std::size_t index : Below(it->second)) out.push_back(classes_[index].name);
   return out;
 }
 
@@ -153,37 +170,21 @@ Path Repository::PathOf(const Instance& instance) const {
   return path;
 }
 
-const Instance* Repository::FindInstance(const Path& path) const {
-  for (const auto& i : instances_) {
-    if (i.path == path) return &i;
-  }
-  return nullptr;
-}
+const Instance* Repository::FindInstance(const Path& path) const { return instances_.Find(path); }
 
-Instance* Repository::FindInstance(const Path& path) {
-  for (auto& i : instances_) {
-    if (i.path == path) return &i;
-  }
-  return nullptr;
-}
+Instance* Repository::FindInstance(const Path& path) { return instances_.Find(path); }
 
-bool Repository::RemoveInstance(const Path& path) {
-  for (auto it = instances_.begin(); it != instances_.end(); ++it) {
-    if (it->path == path) {
-      instances_.erase(it);
-      return true;
-    }
-  }
-  return false;
-}
+bool Repository::RemoveInstance(const Path& path) { return instances_.Remove(path); }
 
 std::vector<const Instance*> Repository::InstancesOf(std::string_view ns,
                                                      std::string_view name) const {
-  std::vector<const Instance*> out;
-  for (const auto& i : instances_) {
-    if (SameName(i.path.nameSpace, ns) && IsA(ns, i.path.className, name)) out.push_back(&i);
-  }
-  return out;
+  // An instance's class is always known in its namespace, so the classes
+  // that are `name` or derive from it are exactly the ones to look in.
+  auto it = classAt_.find(ClassKey(ns, name));
+  if (it == classAt_.end()) return {};
+  std::vector<std::string> classes{classes_[it->second].name};
+  for (std::size_t index : Below(it->second)) classes.push_back(classes_[index].name);
+  return instances_.OfClasses(ns, classes);
 }
 
 Instance Repository::ViewAs(const Instance& stored, std::string_view asClass, bool deep) const {

@@ -21,10 +21,14 @@
 // What a release frees, and what is copied when set, follows the CMPI rules:
 //  - setProperty, addKey, addArg, addEntry, setElementAt copy what they are given
 //    (strings, references, instances, arrays deep);
-//  - getProperty, getKey, getArg, getEntry, getElementAt, getNext, getObjectPath,
+//  - getProperty, getKey, getArg, getEntry, getElementAt, getNext,
 //    getClassName, getNameSpace return objects owned by their container, valid
 //    until the container is released (released with it, never by the caller:
 //    a release of one is a violation);
+//  - an instance's getObjectPath returns a new path at every call, as SFCB
+//    does: the caller's, in the current request memory, independent of the
+//    instance (it outlives the instance's release), released once by the
+//    caller or with the request;
 //  - newX, clone, toString, getStringFormat and the broker's up-calls
 //    (getInstance, enumerations, createInstance) return the caller's objects;
 //  - returnInstance and returnObjectPath copy;
