@@ -67,6 +67,8 @@ constexpr const char* RuleName() {
       return "dataobject";
     case 6:
       return "marker";
+    case 7:
+      return "releasepath";
     default:
       return "nosymbol";
   }
@@ -269,6 +271,16 @@ extern "C" __attribute__((visibility("default"))) int HalvetTestCondition(
   return 0;
 #elif HALVET_TEST_PLUGIN_RULE == 6
   return 1;
+#elif HALVET_TEST_PLUGIN_RULE == 7
+  // As a plugin written for SFCB does: each getObjectPath hands out a path of
+  // the caller's, released once read.
+  for (const CMPIInstance* end : {leftInstance, rightInstance}) {
+    if (end == nullptr) return 1;
+    CMPIObjectPath* path = CMGetObjectPath(end, nullptr);
+    if (path == nullptr || CMGetClassName(path, nullptr) == nullptr) return 1;
+    CMRelease(path);
+  }
+  return 0;
 #else
 #error "unknown HALVET_TEST_PLUGIN_RULE"
 #endif

@@ -16,9 +16,10 @@ using halvet::scenario::TestPlugin;
 
 const std::map<std::string, TestPlugin>& Plugins() {
   static const std::map<std::string, TestPlugin> plugins{
-      {"accept", TestPlugin::kAcceptAll},  {"refuse", TestPlugin::kRefuseAll},
-      {"pairkey", TestPlugin::kPairKey},   {"fillslot", TestPlugin::kFillSlot},
-      {"nosymbol", TestPlugin::kNoSymbol}, {"notalib", TestPlugin::kNotALibrary}};
+      {"accept", TestPlugin::kAcceptAll},       {"refuse", TestPlugin::kRefuseAll},
+      {"pairkey", TestPlugin::kPairKey},        {"fillslot", TestPlugin::kFillSlot},
+      {"nosymbol", TestPlugin::kNoSymbol},      {"notalib", TestPlugin::kNotALibrary},
+      {"releasepath", TestPlugin::kReleasePath}};
   return plugins;
 }
 

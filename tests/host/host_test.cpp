@@ -425,6 +425,27 @@ TEST(HostPlugins, PrintsTheProvidersWarningForADroppedPlugin) {
   EXPECT_EQ(doc["log"], expected) << json.out;
 }
 
+// A plugin written for SFCB releases the path each getObjectPath hands it:
+// in the host it answers as a plugin that keeps them, with no broken rule.
+TEST(HostPlugins, APluginThatReleasesItsPathsAnswersAsOneThatKeepsThem) {
+  for (const char* operation : {"ein", "ei"}) {
+    std::vector<std::string> outputs;
+    for (const std::string plugin : {"accept", "releasepath"}) {
+      halvet::scenario::TempDir dir;
+      ASSERT_TRUE(dir.ok());
+      ASSERT_FALSE(dir.WriteFile("defs.sql", Expand(FanDefinitions(plugin), dir.path())).empty());
+      ASSERT_FALSE(dir.WriteFile("repo.json", kFanRepository).empty());
+      HostRun run = RunHost({"--repo", dir.File("repo.json"), "--db", dir.File("defs.sql"),
+                             operation, "root/cimv2:CIM_SystemDevice"});
+      EXPECT_EQ(run.exitCode, 0) << plugin << ": " << run.err;
+      EXPECT_EQ(run.err, "") << plugin;
+      outputs.push_back(run.out);
+    }
+    EXPECT_NE(outputs[0], "") << operation;
+    EXPECT_EQ(outputs[1], outputs[0]) << operation;
+  }
+}
+
 TEST(HostPlugins, SaysWhenThereIsNoDatabase) {
   HostRun run = RunHost({"plugins"});
   EXPECT_EQ(run.exitCode, 0) << run.err;

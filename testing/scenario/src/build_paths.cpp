@@ -28,6 +28,7 @@ const std::string& TestPluginPath(TestPlugin plugin) {
   static const std::string dataObject = HALVET_TEST_PLUGIN_DATAOBJECT;
   static const std::string marker = HALVET_TEST_PLUGIN_MARKER;
   static const std::string noDelete = HALVET_TEST_PLUGIN_NODELETE;
+  static const std::string releasePath = HALVET_TEST_PLUGIN_RELEASEPATH;
   switch (plugin) {
     case TestPlugin::kAcceptAll:
       return accept;
@@ -47,6 +48,8 @@ const std::string& TestPluginPath(TestPlugin plugin) {
       return marker;
     case TestPlugin::kNoDelete:
       return noDelete;
+    case TestPlugin::kReleasePath:
+      return releasePath;
   }
   return notALibrary;
 }

@@ -28,6 +28,7 @@ enum class TestPlugin {
   kDataObject,   // HalvetTestCondition is an int, not a function
   kMarker,       // no pair associated; loading it appends to $HALVET_PLUGIN_MARKER
   kNoDelete,     // every pair associated; stays mapped after its last dlclose
+  kReleasePath,  // every pair associated; releases the paths getObjectPath hands it
 };
 // Absolute path of a test plugin in this build.
 const std::string& TestPluginPath(TestPlugin plugin);
