@@ -108,6 +108,11 @@ void Exchange(UniqueFd& in, UniqueFd& out, UniqueFd& err, const std::string& inp
         {{in.get(), POLLOUT, 0}, {out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}}};
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
+      // Let go of every pipe, so that the program meets their ends rather
+      // than waiting for a reader that never comes.
+      in.Reset();
+      out.Reset();
+      err.Reset();
       break;
     }
     if (in && fds[0].revents != 0) {
