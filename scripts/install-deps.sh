@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsqlite3-dev sqlite3 nlohmann-json3-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev util-linux valgrind
-          clang libclang-rt-14-dev clang-format)
+          clang libclang-rt-14-dev clang-format graphviz)
 
 missing=()
 for p in "${packages[@]}"; do

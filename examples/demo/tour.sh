@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # A short tour of the association provider through assoc-host over the demo
 # controller: the plugin table, enumerations, the associations of one fan, a
-# stored association row, a check of the database, and two event
-# subscriptions created and deleted. Each step says what the provider did.
+# stored association row, a check of the database, two event subscriptions
+# created and deleted, the graph of everything the provider delivers, and a
+# misconfigured plugin found from the trace. Each step says what the provider
+# did.
 #
 # Usage: tour.sh BUILD_DIR
 #   BUILD_DIR holds bin/assoc-host and lib/libhalvet_demo_plugin.so (target
 #   `demo`). The tour works in a fresh temporary folder, removed at the end;
-#   it changes nothing outside it. Exit status: 0 when every step gave the
-#   status it should, 1 otherwise.
+#   outside it, it writes only the graph of the demo controller into
+#   BUILD_DIR (demo-controller.svg, or demo-controller.dot when Graphviz's dot
+#   is missing). Exit status: 0 when every step gave the status it should, 1
+#   otherwise.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -71,6 +75,19 @@ run() {
   shift
   shown "${common[@]}" "$@"
   "${host}" "${common[@]}" "$@" 2>&1 || status=$?
+  if [ "${status}" != "${wanted}" ]; then
+    echo "tour.sh: exit status ${status}, expected ${wanted}"
+    failures=$((failures + 1))
+  fi
+}
+
+# run_to FILE WANTED_STATUS ARGS...: as run, with assoc-host's stdout written
+# to FILE (in the work folder) and its errors inline.
+run_to() {
+  local file="$1" wanted="$2" status=0
+  shift 2
+  echo "$(shown "${common[@]}" "$@") > ${file}"
+  "${host}" "${common[@]}" "$@" 2>&1 >"${file}" || status=$?
   if [ "${status}" != "${wanted}" ]; then
     echo "tour.sh: exit status ${status}, expected ${wanted}"
     failures=$((failures + 1))
@@ -165,6 +182,32 @@ run 0 --repo subscribed.json --store subscriptions.db --ipmi ipmi.state di "${sn
 step "The subscription stores after the deletes" \
   "No subscription record; alert policy entry 2 is free again."
 run 0 --store subscriptions.db --ipmi ipmi.state show-stores
+
+step "The graph of the demo controller" \
+  "Every association class of the database enumerated as ein does it; the ends" \
+  "grouped by class and namespace, one edge per association instance delivered."
+if command -v dot >/dev/null; then
+  graph_file=demo-controller.svg
+  run_to "${graph_file}" 0 --format svg graph
+  drawn="SVG drawn by Graphviz's dot"
+else
+  graph_file=demo-controller.dot
+  run_to "${graph_file}" 0 graph
+  drawn="DOT: Graphviz's dot is not installed, so no SVG; dot -Tsvg draws it"
+fi
+# Next to the tour's build, renamed into place whole: tours may run side by side.
+cp "${graph_file}" "${build}/.${graph_file}.$$"
+mv -f "${build}/.${graph_file}.$$" "${build}/${graph_file}"
+echo "wrote ${build}/${graph_file} (${drawn})"
+
+step "A misconfigured plugin, found from the trace" \
+  "A copy of the demo database whose CIM_SystemDevice record names the symbol" \
+  "SystemDeviceConditon: ein delivers nothing, and the provider's log says why."
+sed 's/SystemDeviceCondition/SystemDeviceConditon/' association.sql > misconfigured.sql
+saved=("${common[@]}")
+common=(--repo repository.json --db misconfigured.sql --cimom zor)
+run 0 --trace ein 'root/cimv2:CIM_SystemDevice'
+common=("${saved[@]}")
 
 echo
 if [ "${failures}" != 0 ]; then

@@ -26,7 +26,8 @@ std::string Quoted(const std::string& word) {
 }
 
 std::string Normalised(const std::string& line) {
-  static const std::regex kPlugin(R"([^ ]*/libhalvet_demo_plugin\.so)");
+  // The path stands bare in the plugin table and quoted in the provider's log.
+  static const std::regex kPlugin(R"([^ "]*/libhalvet_demo_plugin\.so)");
   static const std::regex kBlanks(" +");
   std::string out = std::regex_replace(line, kPlugin, "PLUGIN");
   out = std::regex_replace(out, kBlanks, " ");

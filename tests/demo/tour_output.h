@@ -11,7 +11,7 @@ namespace demotest {
 // showed, and the lines those commands printed (stdout and stderr, in order).
 // Output lines are normalised: runs of blanks become one blank, leading and
 // trailing blanks go, and the path of the plugin copy (a fresh temporary folder each
-// run) reads PLUGIN.
+// run, bare or in double quotes) reads PLUGIN.
 struct TourStep {
   int number = 0;
   std::string title;

@@ -1,7 +1,11 @@
 // The demo tour over this build: it ends well, and each step shows exactly the
 // answers the demo repository, database and plugin must give.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,6 +189,12 @@ std::vector<StepCase> StepCases() {
       {"DeletesPrintNothing", 15, "Delete both subscriptions", 2, {}},
       {"DeletesLeftNoSubscription", 16, "The subscription stores after the deletes", 1,
        Stores({}, "2: 30 00 00 free")},
+      {"MisconfiguredPluginIsNamedByTheLog",
+       18,
+       "A misconfigured plugin, found from the trace",
+       1,
+       {"log warning Halvet_AssociationProvider: plugin \"PLUGIN\" for CIM_SystemDevice not "
+        "loaded: condition \"SystemDeviceConditon\" not found"}},
   };
 }
 
@@ -211,13 +221,13 @@ class DemoTour : public ::testing::Test {
 
 TourRun* DemoTour::run_ = nullptr;
 
-TEST_F(DemoTour, EndsWellAfterSixteenSteps) {
+TEST_F(DemoTour, EndsWellAfterEighteenSteps) {
   EXPECT_EQ(run_->exitStatus, 0) << run_->text;
-  ASSERT_EQ(run_->steps.size(), 16u) << run_->text;
+  ASSERT_EQ(run_->steps.size(), 18u) << run_->text;
   for (std::size_t i = 0; i < run_->steps.size(); ++i) {
     EXPECT_EQ(run_->steps[i].number, static_cast<int>(i) + 1);
   }
-  EXPECT_EQ(run_->tail, std::vector<std::string>{"Tour complete: 16 steps."});
+  EXPECT_EQ(run_->tail, std::vector<std::string>{"Tour complete: 18 steps."});
 }
 
 TEST_F(DemoTour, StepsShowTheirAnswers) {
@@ -239,6 +249,60 @@ TEST_F(DemoTour, CheckFindsNothingInTheDemoDatabase) {
   ASSERT_EQ(step->output.size(), 1u) << run_->text;
   EXPECT_EQ(step->output[0].rfind("assoc-host: check: 0 errors, 0 warnings", 0), 0u)
       << step->output[0];
+}
+
+// Whether an executable "dot" is in an absolute folder of PATH, as the tour
+// and the host look for it.
+bool DotInstalled() {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && dir.front() == '/' && ::access((dir + "/dot").c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The graph step writes the demo controller into the build folder: SVG when
+// Graphviz's dot is installed, else DOT, and says which. Either way it holds
+// the tour's 15 association instances (4 devices of the host, 3 sensors with
+// their device, 8 elements with their profile) and its three classes.
+TEST_F(DemoTour, GraphOfTheControllerIsWrittenBesideTheBuild) {
+  const TourStep* step = Step(17);
+  ASSERT_NE(step, nullptr) << run_->text;
+  EXPECT_EQ(step->title, "The graph of the demo controller");
+  EXPECT_EQ(step->commands, 1);
+  ASSERT_EQ(step->output.size(), 1u) << run_->text;
+  const std::string& line = step->output[0];
+  const bool svg = DotInstalled();
+  const std::string said = svg ? " (SVG drawn by Graphviz's dot)"
+                               : " (DOT: Graphviz's dot is not installed, so no SVG; dot -Tsvg "
+                                 "draws it)";
+  const std::string file = svg ? "/demo-controller.svg" : "/demo-controller.dot";
+  ASSERT_EQ(line.rfind("wrote ", 0), 0u) << line;
+  ASSERT_GT(line.size(), said.size());
+  ASSERT_EQ(line.substr(line.size() - said.size()), said) << line;
+  const std::string path = line.substr(6, line.size() - 6 - said.size());
+  ASSERT_EQ(path.substr(path.size() - file.size()), file) << line;
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.is_open()) << path;
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  const std::string graph = contents.str();
+  EXPECT_EQ(Occurrences(graph, svg ? "class=\"edge\"" : " -> "), 15u) << graph;
+  for (const char* cls :
+       {"CIM_SystemDevice", "CIM_AssociatedSensor", "CIM_ElementConformsToProfile"}) {
+    EXPECT_NE(graph.find(cls), std::string::npos) << cls;
+  }
 }
 
 }  // namespace

@@ -298,6 +298,29 @@ std::vector<std::string> SfcbStanza(const std::string& cls, const std::string& t
           "#"};
 }
 
+// What SFCB's registration starts with: its title, then why the
+// CIM_IndicationSubscription stanza replaces SFCB's own one and which stanza
+// that is.
+std::vector<std::string> SfcbHeader() {
+  return {
+      "# providerRegister entries of the Halvet association provider (assoc-host register "
+      "--for sfcb)",
+      "#",
+      "# Replace, do not add: SFCB's own registration gives CIM_IndicationSubscription",
+      "# to its interop provider. With the CIM_IndicationSubscription stanza below",
+      "# added beside that one, create, modify, delete and enumeration of",
+      "# subscriptions still go to SFCB's interop provider and never reach this",
+      "# provider. Remove this stanza from SFCB's providerRegister, with its type",
+      "# and namespace lines,",
+      "#   [CIM_IndicationSubscription]",
+      "#      provider: InteropProvider",
+      "#      location: sfcInteropProvider",
+      "# and put the CIM_IndicationSubscription stanza below in its place. SFCB then",
+      "# delivers no indication for the subscriptions this provider keeps (they go",
+      "# to the CIM-XML store and the IPMI alert table): docs/registration.md.",
+      "#"};
+}
+
 std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
   std::vector<std::string> all;
   for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -371,8 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
             .args = {"register", "--for", "sfcb", "--db", "{dir}/defs.sql"},
             .exitCode = 0,
             .stdoutLines = Concat(
-                {{"# providerRegister entries of the Halvet association provider (assoc-host "
-                  "register --for sfcb)"},
+                {SfcbHeader(),
                  SfcbStanza("CIM_SystemDevice", "instance association", "root/cimv2 root/interop"),
                  SfcbStanza("Halvet_ProfileOf", "instance association", "root/interop"),
                  SfcbStanza("Halvet_NoNamespace", "instance association", "root/cimv2"),
@@ -398,17 +420,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "CIM_IndicationSubscription root/interop Halvet_AssociationProvider "
                     "cmpiHalvet_AssociationProvider instance"},
             .quietStderr = true},
-        HostCase{
-            .name = "RegisterMergesADefinedSubscriptionClass",
-            .files = {{"defs.sql", ReadFixture("schema.sql") +
-                                       "INSERT INTO association (ClassName, NameSpace) VALUES "
-                                       "('CIM_IndicationSubscription', 'root/cimv2');\n"}},
-            .args = {"register", "--for", "sfcb", "--db", "{dir}/defs.sql"},
-            .exitCode = 0,
-            .stdoutLines = Concat({{"# providerRegister entries of the Halvet association "
-                                    "provider (assoc-host register --for sfcb)"},
-                                   SfcbStanza("CIM_IndicationSubscription", "instance association",
-                                              "root/cimv2 root/interop")})},
+        HostCase{.name = "RegisterMergesADefinedSubscriptionClass",
+                 .files = {{"defs.sql", ReadFixture("schema.sql") +
+                                            "INSERT INTO association (ClassName, NameSpace) VALUES "
+                                            "('CIM_IndicationSubscription', 'root/cimv2');\n"}},
+                 .args = {"register", "--for", "sfcb", "--db", "{dir}/defs.sql"},
+                 .exitCode = 0,
+                 .stdoutLines = Concat({SfcbHeader(), SfcbStanza("CIM_IndicationSubscription",
+                                                                 "instance association",
+                                                                 "root/cimv2 root/interop")})},
         HostCase{
             .name = "RegisterLeavesOutNamesThatBreakTheFile",
             .files = {{"defs.sql", ReadFixture("schema.sql") +
@@ -417,10 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        "('Halvet_Ok', 'root/cimv2 extra');\n"}},
             .args = {"register", "--for", "sfcb", "--db", "{dir}/defs.sql"},
             .exitCode = 1,
-            .stdoutLines = Concat({{"# providerRegister entries of the Halvet association "
-                                    "provider (assoc-host register --for sfcb)"},
-                                   SfcbStanza("CIM_IndicationSubscription", "instance",
-                                              "root/interop")}),
+            .stdoutLines = Concat({SfcbHeader(), SfcbStanza("CIM_IndicationSubscription",
+                                                            "instance", "root/interop")}),
             .stderrHas = {"register: association row 1: class name 'Bad]\\n[Injected' is not a "
                           "CIM class name; the row is not registered",
                           "register: association row 2: namespace 'root/cimv2 extra' is not a CIM "

@@ -53,9 +53,26 @@ TEST(HostCommandLine, ReadsCheckAndRegisterWithTheirOwnOptions) {
   EXPECT_EQ(reg.invocation->options.registerNamespace, "root/x");
 }
 
+TEST(HostCommandLine, ReadsGraphWithTheClassesNamed) {
+  ParseOutcome named =
+      Parse({"--db", "d.sql", "graph", "CIM_SystemDevice", "--format=svg", "Halvet_Fan2"});
+  ASSERT_TRUE(named.invocation) << named.error;
+  EXPECT_EQ(named.invocation->command, Command::Graph);
+  EXPECT_EQ(named.invocation->options.format, OutputFormat::Svg);
+  EXPECT_EQ(named.invocation->graphClasses,
+            (std::vector<std::string>{"CIM_SystemDevice", "Halvet_Fan2"}));
+  ParseOutcome all = Parse({"graph", "--db", "d.sql", "--format", "dot"});
+  ASSERT_TRUE(all.invocation) << all.error;
+  EXPECT_EQ(all.invocation->options.format, OutputFormat::Dot);
+  EXPECT_TRUE(all.invocation->graphClasses.empty());
+}
+
 TEST(HostCommandLine, TraceIsAnOptionOfEveryCommandThatLoadsTheProvider) {
-  const std::vector<std::vector<std::string>> loading = {
-      {"info"}, {"plugins"}, {"ein", "root/cimv2:X"}, {"engine", "ein", "root/cimv2:X"}};
+  const std::vector<std::vector<std::string>> loading = {{"info"},
+                                                         {"plugins"},
+                                                         {"ein", "root/cimv2:X"},
+                                                         {"engine", "ein", "root/cimv2:X"},
+                                                         {"graph", "--db", "d.sql"}};
   for (std::vector<std::string> args : loading) {
     ParseOutcome plain = Parse(args);
     ASSERT_TRUE(plain.invocation) << plain.error;
@@ -99,7 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"register", "--db", "d.sql"}, "register needs --for sfcb or --for zor"},
         RefusedCase{{"register", "--for", "sfcb"}, "register needs --db FILE"},
         RefusedCase{{"register", "--for", "wbem", "--db", "d.sql"},
-                    "--for must be sfcb or zor, not 'wbem'"}));
+                    "--for must be sfcb or zor, not 'wbem'"},
+        RefusedCase{{"graph"}, "graph needs --db FILE"},
+        RefusedCase{{"graph", "--db", "d.sql", "9Lives"}, "graph: '9Lives' is not a class name"},
+        RefusedCase{{"graph", "--db", "d.sql", "root/cimv2:CIM_Fan"},
+                    "graph: 'root/cimv2:CIM_Fan' is not a class name"},
+        RefusedCase{{"--format", "dot", "ein", "root/cimv2:X"},
+                    "--format dot applies to graph only"},
+        RefusedCase{{"--format", "svg", "check", "--db", "d.sql"},
+                    "--format svg applies to graph only"},
+        RefusedCase{{"--format", "png", "graph", "--db", "d.sql"},
+                    "--format must be text or json (graph: also dot or svg), not 'png'"}));
 
 struct UrlCase {
   std::string given;

@@ -32,7 +32,7 @@ struct HostCase {
   std::string name;                                        // test name: letters, digits, _
   std::vector<std::pair<std::string, std::string>> files;  // name in {dir}, contents
   std::vector<std::string> args;
-  // Added to the host's environment ("NAME=value").
+  // Set in the host's environment ("NAME=value"), replacing a variable of that name.
   std::vector<std::string> env;
   int exitCode = 0;
   // Exact stdout, line by line, when set.

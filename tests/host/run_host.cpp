@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -76,8 +77,15 @@ HostRun RunProgram(const std::string& program, const std::vector<std::string>& a
   std::vector<char*> argv;
   for (std::string& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // A variable of `extraEnv` replaces one of the same name (getenv would
+  // find the first of two).
+  auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> envStore;
-  for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    bool replaced = false;
+    for (const std::string& extra : extraEnv) replaced = replaced || nameOf(extra) == nameOf(*e);
+    if (!replaced) envStore.emplace_back(*e);
+  }
   envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (std::string& e : envStore) envp.push_back(e.data());

@@ -18,8 +18,9 @@ struct HostRun {
   std::vector<std::string> MessageLines() const;
 };
 
-// Runs `program` with `args` (argv[1..]) and `extraEnv` ("NAME=value") added to
-// the environment, with stdin from /dev/null; waits for it to end.
+// Runs `program` with `args` (argv[1..]) and `extraEnv` ("NAME=value") set in
+// the environment (replacing a variable of the same name), with stdin from
+// /dev/null; waits for it to end.
 HostRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv = {});
 

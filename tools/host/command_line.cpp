@@ -15,7 +15,7 @@ struct CommandName {
   Command command;
 };
 
-constexpr std::array<CommandName, 18> kCommands{{
+constexpr std::array<CommandName, 19> kCommands{{
     {"help", Command::Help},
     {"info", Command::Info},
     {"plugins", Command::Plugins},
@@ -34,6 +34,7 @@ constexpr std::array<CommandName, 18> kCommands{{
     {"engine", Command::Engine},
     {"check", Command::Check},
     {"register", Command::Register},
+    {"graph", Command::Graph},
 }};
 
 bool IsOneOf(Command c, std::initializer_list<Command> set) {
@@ -45,7 +46,18 @@ bool IsOneOf(Command c, std::initializer_list<Command> set) {
 
 bool TakesObjectPath(Command c) {
   return !IsOneOf(c, {Command::Help, Command::Info, Command::Plugins, Command::ShowStores,
-                      Command::Check, Command::Register});
+                      Command::Check, Command::Register, Command::Graph});
+}
+
+// A CIM class name: a letter or "_", then letters, digits and "_".
+bool IsClassName(std::string_view text) {
+  if (text.empty()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
 }
 
 // engine takes one for the operations that do (engine_operands.cpp checks).
@@ -81,6 +93,10 @@ bool ParseFormat(std::string_view text, OutputFormat& out) {
     out = OutputFormat::Text;
   else if (text == "json")
     out = OutputFormat::Json;
+  else if (text == "dot")
+    out = OutputFormat::Dot;
+  else if (text == "svg")
+    out = OutputFormat::Svg;
   else
     return false;
   return true;
@@ -146,7 +162,7 @@ bool ReadHostOption(const std::vector<std::string>& args, std::size_t& i, HostOp
       return false;
     }
   } else if (!ParseFormat(*value, options.format)) {
-    error = "--format must be text or json, not '" + *value + "'";
+    error = "--format must be text or json (graph: also dot or svg), not '" + *value + "'";
     return false;
   }
   if (value->empty()) {
@@ -164,6 +180,13 @@ struct LetterValue {
 
 std::string CheckOperands(Invocation& inv, std::vector<std::string>& operands) {
   const std::string& cmd = inv.commandWord;
+  if (inv.command == Command::Graph) {
+    for (const std::string& name : operands) {
+      if (!IsClassName(name)) return "graph: '" + name + "' is not a class name";
+    }
+    inv.graphClasses = operands;
+    return {};
+  }
   if (!TakesObjectPath(inv.command)) {
     if (!operands.empty()) return cmd + " takes no operands";
     return {};
@@ -210,8 +233,9 @@ bool LoadsProvider(Command c) {
 }
 
 // The host options that belong to some commands only: --plugins to check,
-// --for and --namespace to register, which needs --for; both read --db;
-// --trace to the commands that load the provider.
+// --for and --namespace to register, which needs --for; check, register and
+// graph read --db; --trace to the commands that load the provider; the
+// formats dot and svg to graph.
 std::string CheckCommandOptions(const Invocation& inv, const std::vector<std::string>& given) {
   const HostOptions& o = inv.options;
   auto was = [&](std::string_view name) {
@@ -234,8 +258,14 @@ std::string CheckCommandOptions(const Invocation& inv, const std::vector<std::st
   if (inv.command == Command::Register && o.registerFor == RegisterFor::Unset) {
     return "register needs --for sfcb or --for zor";
   }
-  if ((inv.command == Command::Check || inv.command == Command::Register) && o.database.empty()) {
+  if (IsOneOf(inv.command, {Command::Check, Command::Register, Command::Graph}) &&
+      o.database.empty()) {
     return inv.commandWord + " needs --db FILE";
+  }
+  if ((o.format == OutputFormat::Dot || o.format == OutputFormat::Svg) &&
+      inv.command != Command::Graph) {
+    return std::string("--format ") + (o.format == OutputFormat::Dot ? "dot" : "svg") +
+           " applies to graph only";
   }
   return {};
 }

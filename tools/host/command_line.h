@@ -31,9 +31,12 @@ enum class Command {
   Engine,             // engine: the exported engine (engine_operands.h)
   Check,              // check: the association database read for problems
   Register,           // register: the object manager registration
+  Graph,              // graph: the association instances drawn as a graph
 };
 
-enum class OutputFormat { Text, Json };
+// Text and JSON apply to every command; DOT and SVG to graph only, whose
+// text form is DOT.
+enum class OutputFormat { Text, Json, Dot, Svg };
 
 // Which object manager the provider finds in its private namespace: the
 // daemon file of the chosen one is present, the other absent, and the chosen
@@ -74,6 +77,9 @@ struct Invocation {
   std::string query;                        // eq
   std::string queryLanguage = "WQL";        // eq: -ql
   Command engineOperation = Command::Help;  // engine: the operation it serves
+  // graph: the association classes to draw, as typed; empty means every
+  // class of the database.
+  std::vector<std::string> graphClasses;
 };
 
 // The outcome of parsing: an invocation, or the text of a usage error.

@@ -10,6 +10,7 @@
 #include "broker_messages.h"
 #include "engine_command.h"
 #include "exit_codes.h"
+#include "graph_command.h"
 #include "new_instance.h"
 #include "output.h"
 #include "provider_run.h"
@@ -114,6 +115,8 @@ int RunCommandInNamespace(const Invocation& inv, const std::string& library) {
     status = ReportPlugins(inv, *session);
   } else if (inv.command == Command::Engine) {
     status = RunEngineCommand(inv, *session);
+  } else if (inv.command == Command::Graph) {
+    status = RunGraph(inv, *session);
   } else if (std::optional<CallResult> r = Operate(inv, *session)) {
     status = ReportCall(inv, *r, *om);
   } else {

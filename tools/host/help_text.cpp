@@ -24,7 +24,9 @@ Host options:
   --provider PATH       provider library (default: the one built with the host)
   --store FILE          CIM-XML subscription store (PH_SUBSCRIPTION_STORE)
   --ipmi FILE           IPMI state file of the libipmi stand-in (IPMI_STATE_FILE)
-  --format text|json    output format (default text)
+  --format text|json|dot|svg
+                        output format (default text); dot and svg for graph only,
+                        whose text form is DOT; svg needs Graphviz's dot on PATH
   -nl                   text output: one property per line
   --trace               also print the provider's trace messages (its log messages
                         are always printed)
@@ -57,6 +59,13 @@ Commands:
   register      print the object manager registration of every association class
                 and of CIM_IndicationSubscription (docs/registration.md)
                   assoc-host register --for sfcb --db defs.sql
+  graph [CLASS...]
+                enumerate the instance names of every association class of the
+                database (or of the classes named) and draw what the provider
+                delivered: end instances grouped by class and namespace, one edge
+                per association instance labelled with its class and two roles.
+                DOT by default, --format json, or --format svg (drawn by dot)
+                  assoc-host --repo repo.json --db defs.sql --format svg graph > graph.svg
   ein PATH      enumerate instance names of an association class
                   assoc-host --repo repo.json --db defs.sql ein 'root/cimv2:CIM_SystemDevice'
   ei PATH [PL]  enumerate instances
@@ -96,7 +105,7 @@ What the provider logs through the broker goes to stderr, one
 "log SEVERITY COMPONENT: text" line per message (in JSON: the "log" array).
 Exit codes: 0 success, 1 the provider answered a CMPI error (check: an error was
 found; register: a row was left out), 2 usage error, 3 the host could not set up
-(library, repository, database, namespace).
+(library, repository, database, namespace; graph: Graphviz's dot missing or failing).
 )";
 }
 

@@ -1,5 +1,6 @@
 // assoc-host: runs one wbemcli-style operation against the provider library,
 // loaded as an object manager loads it, over the in-memory object manager.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "check_command.h"
 #include "command_line.h"
 #include "exit_codes.h"
+#include "external_program.h"
+#include "graph_command.h"
 #include "provider_run.h"
 #include "reports.h"
 #include "testcimom/model.h"
@@ -22,6 +25,17 @@ std::string CheckObjectPath(const host::Invocation& inv) {
     return "cannot read object path '" + inv.objectPath + "': " + why;
   }
   return {};
+}
+
+// SVG needs Graphviz's dot: without it the run is refused before anything is
+// loaded (RunGraph looks it up again when it draws).
+bool CanDraw(const host::Invocation& inv) {
+  if (inv.command != host::Command::Graph || inv.options.format != host::OutputFormat::Svg) {
+    return true;
+  }
+  if (host::FindOnPath(host::kDotProgram, std::getenv("PATH"))) return true;
+  std::cerr << "assoc-host: " << host::kNoDotMessage << '\n';
+  return false;
 }
 
 int UsageError(const std::string& message) {
@@ -44,5 +58,6 @@ int main(int argc, char** argv) {
   if (inv.command == host::Command::ShowStores) return host::ReportStores(inv);
   if (inv.command == host::Command::Check) return host::RunCheck(inv);
   if (inv.command == host::Command::Register) return host::RunRegister(inv);
+  if (!CanDraw(inv)) return host::kExitSetup;
   return host::RunWithProvider(inv);
 }

@@ -91,6 +91,7 @@ std::string SfcbRegistration(const std::vector<RegisteredClass>& classes) {
   std::string text =
       "# providerRegister entries of the Halvet association provider "
       "(assoc-host register --for sfcb)\n";
+  text += kSfcbSubscriptionNote;
   for (const RegisteredClass& c : classes) {
     text += "[" + c.className + "]\n";
     text += std::string("   provider: ") + kProviderName + "\n";

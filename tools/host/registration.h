@@ -43,7 +43,27 @@ std::vector<RegisteredClass> ClassesToRegister(const std::vector<ClassInRow>& ro
                                                const std::string& defaultNamespace,
                                                std::vector<std::string>* skipped);
 
-// SFCB's providerRegister stanzas, one per class.
+// The comment block SFCB's registration starts with: SFCB's own registration
+// gives CIM_IndicationSubscription to its interop provider, and a second
+// stanza for the class added beside that one is never used, so that stanza
+// must be replaced rather than added to. Names the stanza to remove.
+inline constexpr const char* kSfcbSubscriptionNote =
+    "#\n"
+    "# Replace, do not add: SFCB's own registration gives CIM_IndicationSubscription\n"
+    "# to its interop provider. With the CIM_IndicationSubscription stanza below\n"
+    "# added beside that one, create, modify, delete and enumeration of\n"
+    "# subscriptions still go to SFCB's interop provider and never reach this\n"
+    "# provider. Remove this stanza from SFCB's providerRegister, with its type\n"
+    "# and namespace lines,\n"
+    "#   [CIM_IndicationSubscription]\n"
+    "#      provider: InteropProvider\n"
+    "#      location: sfcInteropProvider\n"
+    "# and put the CIM_IndicationSubscription stanza below in its place. SFCB then\n"
+    "# delivers no indication for the subscriptions this provider keeps (they go\n"
+    "# to the CIM-XML store and the IPMI alert table): docs/registration.md.\n"
+    "#\n";
+
+// SFCB's providerRegister stanzas, one per class, after the comment block.
 std::string SfcbRegistration(const std::vector<RegisteredClass>& classes);
 // The zor registration: one line per class (docs/registration.md).
 std::string ZorRegistration(const std::vector<RegisteredClass>& classes);
