@@ -147,12 +147,22 @@ Call Get(const std::string& path) {
 
 const std::vector<LiveCase>& Cases() {
   static const std::vector<LiveCase> cases = {
-      {"EnumerateInstanceNames", EnumerateNames(), {CMPI_RC_OK, kFew},
-       {CMPI_RC_OK, kMany}, kAllTypes},
-      {"EnumerateInstances", EnumerateWithProperties(), {CMPI_RC_OK, kFew},
-       {CMPI_RC_OK, kMany}, kAllTypes},
-      {"GetInstance", Get(kLaterKeyedPair), {CMPI_RC_ERR_FAILED, 0}, {CMPI_RC_OK, 1},
-       kBuiltTypes, 2},
+      {.name = "EnumerateInstanceNames",
+       .call = EnumerateNames(),
+       .few = {CMPI_RC_OK, kFew},
+       .many = {CMPI_RC_OK, kMany},
+       .types = kAllTypes},
+      {.name = "EnumerateInstances",
+       .call = EnumerateWithProperties(),
+       .few = {CMPI_RC_OK, kFew},
+       .many = {CMPI_RC_OK, kMany},
+       .types = kAllTypes},
+      {.name = "GetInstance",
+       .call = Get(kLaterKeyedPair),
+       .few = {CMPI_RC_ERR_FAILED, 0},
+       .many = {CMPI_RC_OK, 1},
+       .types = kBuiltTypes,
+       .pathsPerPair = 2},
   };
   return cases;
 }
@@ -188,8 +198,7 @@ TEST(LiveObjects, EveryReadOperationKeepsNothingPerDeliveredPair) {
     if (!run.out.Check(keyed.empty(), "keying few sensors: " + keyed)) return 1;
     std::vector<std::vector<std::size_t>> fewAlive;
     for (const LiveCase& c : Cases()) {
-      fewAlive.push_back(
-          AliveAfter(run, std::string(c.name) + " (few)", c.call, c.few, c.types));
+      fewAlive.push_back(AliveAfter(run, std::string(c.name) + " (few)", c.call, c.few, c.types));
     }
     keyed = KeySensors(run.om, kMany);
     if (!run.out.Check(keyed.empty(), "keying all sensors: " + keyed)) return 1;
