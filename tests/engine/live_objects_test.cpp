@@ -1,7 +1,10 @@
 // Delivery keeps nothing alive per pair: after each engine call the request
-// holds as many live objects when the dynamic or the static pass delivered
-// twenty pairs as when it delivered two.
+// holds as many live objects when the plugin accepted twenty pairs of the
+// dynamic pass as when it accepted two of the same twenty offered, and when
+// the static pass delivered twenty stored rows as when it delivered two.
 #include <gtest/gtest.h>
+
+#include <cmpimacs.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -18,9 +21,14 @@ using host::EngineOperation;
 using sc::TestPlugin;
 
 constexpr int kMoreSensors = 18;
+// The sensors keyed to match in the few calls and in the many calls, and
+// the stored rows of the two stored classes.
+constexpr int kFew = 2;
+constexpr int kMany = 2 + kMoreSensors;
 
-// Halvet_FanSensor pairs fan1 dynamically with each sensor: two pairs in the
-// world as it is, twenty once kMoreSensors more sensors are added.
+// Halvet_FanSensor pairs fan1 dynamically with each sensor that carries its
+// pair key: every call is offered the same twenty pairs, the plugin accepts
+// those KeySensors keyed to match.
 Definition Dynamic() {
   Definition d = SweepDefinition();
   d.dynamicLeft = R"(["CIM_Fan"])";
@@ -28,8 +36,8 @@ Definition Dynamic() {
   return d;
 }
 
-// A class served from stored rows only (it has no plugin): fan1 with
-// `sensors` sensors, in table `table`.
+// A class served from stored rows only (it has no plugin): fan1 with the
+// stored sensors of StoredRows, in table `table`.
 Definition Stored(const char* className, const char* table) {
   Definition d = SweepDefinition();
   d.className = className;
@@ -47,21 +55,51 @@ std::vector<StaticRow> StoredRows(int sensors) {
 const std::vector<std::string> kColumns = {"Antecedent", "Dependent", "Label", "Since", "Levels"};
 
 const std::string kSql =
-    DefinitionSql(Dynamic()) + PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll) +
+    DefinitionSql(Dynamic()) + PluginSql("Halvet_FanSensor", TestPlugin::kPairKey) +
     DefinitionSql(Stored("Halvet_StoredFew", "few_rows")) +
-    StaticTableSql("few_rows", "Halvet_StoredFew", kColumns, StoredRows(2)) +
+    StaticTableSql("few_rows", "Halvet_StoredFew", kColumns, StoredRows(kFew)) +
     DefinitionSql(Stored("Halvet_StoredMany", "many_rows")) +
-    StaticTableSql("many_rows", "Halvet_StoredMany", kColumns, StoredRows(2 + kMoreSensors));
+    StaticTableSql("many_rows", "Halvet_StoredMany", kColumns, StoredRows(kMany));
 
-// Sensors extra1 .. extra<count>, as a repository text to load.
-std::string MoreSensors(int count) {
+// The sensors of every dynamic call: the world's sensor1 and sensor2, then
+// the ones MoreSensors adds, extra1 .. extra<kMoreSensors>.
+std::vector<std::string> SensorNames() {
+  std::vector<std::string> names = {"sensor1", "sensor2"};
+  for (int i = 1; i <= kMoreSensors; ++i) names.push_back("extra" + std::to_string(i));
+  return names;
+}
+
+// The extra sensors as a repository text to load.
+std::string MoreSensors() {
   std::string instances;
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= kMoreSensors; ++i) {
     if (!instances.empty()) instances += ",";
     instances += R"({"class": "CIM_Sensor", "properties": {"DeviceID": "extra)" +
-                 std::to_string(i) + R"(", "HalvetPairKey": "a"}})";
+                 std::to_string(i) + R"(", "HalvetPairKey": "b"}})";
   }
   return R"({"instances": [)" + instances + "]}";
+}
+
+// Gives the first `matching` sensors of SensorNames() fan1's pair key "a" and
+// the others "b", through the broker's modifyInstance in a request of its own,
+// so that nothing made for it stays alive. Answers "" or what failed.
+std::string KeySensors(testcimom::ObjectManager& om, int matching) {
+  testcimom::Request request(om);
+  const std::string key(sc::kPairKeyProperty);
+  const char* keyOnly[] = {key.c_str(), nullptr};
+  const std::vector<std::string> names = SensorNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    testcimom::Instance sensor;
+    sensor.path.nameSpace = "root/cimv2";
+    sensor.path.className = "CIM_Sensor";
+    sensor.path.SetKey("DeviceID", testcimom::Value::String(names[i]));
+    sensor.Set("DeviceID", testcimom::Value::String(names[i]));
+    sensor.Set(key, testcimom::Value::String(static_cast<int>(i) < matching ? "a" : "b"));
+    const CMPIStatus rc = CBModifyInstance(om.Broker(), request.Context(), om.NewPath(sensor.path),
+                                           om.NewInstance(sensor), keyOnly);
+    if (rc.rc != CMPI_RC_OK) return names[i] + ": rc " + std::to_string(rc.rc);
+  }
+  return "";
 }
 
 // One engine call: the path, the arguments and, when set, the exported
@@ -74,9 +112,9 @@ struct EngineCall {
 
 struct LiveCase {
   const char* name;
-  // Made over the world as it is, delivering two pairs.
+  // Made while kFew sensors are keyed to match: delivers kFew pairs.
   EngineCall few;
-  // Made after the extra sensors were added, delivering twenty.
+  // Made once all kMany are: delivers kMany pairs.
   EngineCall many;
 };
 
@@ -140,6 +178,7 @@ std::vector<std::size_t> AliveAfter(Scene& scene, const std::string& name, const
   const host::EngineOutcome o =
       host::RunEngineCall(scene.session, call.path, call.arguments, options);
   scene.out.Check(o.called, name + ": not called: " + o.setupError);
+  scene.out.CheckEqual(name + ": types counted", Count(alive.size()), Count(kTypes.size()));
   scene.out.CheckEqual(name + ": errorCode", o.errorCode, 0);
   scene.out.CheckEqual(name + ": items", Count(o.result.items.size()), Count(items));
   return alive;
@@ -149,16 +188,20 @@ int CompareFewAndMany(Scene& scene) {
   // The test plugin's call log makes text of both paths of every pair it is
   // offered: objects of the plugin's own, left out here.
   unsetenv(std::string(sc::kPluginLogVariable).c_str());
+  const std::string loaded = scene.om.LoadJson(MoreSensors());
+  if (!scene.out.Check(loaded.empty(), "extra sensors: " + loaded)) return 1;
+  std::string keyed = KeySensors(scene.om, kFew);
+  if (!scene.out.Check(keyed.empty(), "keying few sensors: " + keyed)) return 1;
   std::vector<std::vector<std::size_t>> fewAlive;
   for (const LiveCase& c : Cases()) {
-    fewAlive.push_back(AliveAfter(scene, std::string(c.name) + " (few)", c.few, 2));
+    fewAlive.push_back(AliveAfter(scene, std::string(c.name) + " (few)", c.few, kFew));
   }
-  const std::string error = scene.om.LoadJson(MoreSensors(kMoreSensors));
-  if (!scene.out.Check(error.empty(), "extra sensors: " + error)) return 1;
+  keyed = KeySensors(scene.om, kMany);
+  if (!scene.out.Check(keyed.empty(), "keying all sensors: " + keyed)) return 1;
   for (std::size_t i = 0; i < Cases().size(); ++i) {
     const LiveCase& c = Cases()[i];
     const std::vector<std::size_t> alive =
-        AliveAfter(scene, std::string(c.name) + " (many)", c.many, 2 + kMoreSensors);
+        AliveAfter(scene, std::string(c.name) + " (many)", c.many, kMany);
     for (std::size_t t = 0; t < kTypes.size() && t < alive.size(); ++t) {
       scene.out.CheckEqual(std::string(c.name) + ": live " + kTypes[t], Count(alive[t]),
                            Count(fewAlive[i][t]));

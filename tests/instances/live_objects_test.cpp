@@ -1,8 +1,11 @@
 // Delivery keeps nothing alive per pair: after each read operation of the
-// instance interface the request holds as many live objects when it delivered
-// twenty pairs as when it delivered two, and a get instance that delivers
-// holds as many as one that delivers nothing.
+// instance interface the request holds as many live objects when the plugin
+// accepted twenty pairs as when it accepted two of the same twenty offered,
+// and a get instance that delivers holds as many as one whose pair the plugin
+// refuses, but for the paths of the two ends it reads for the pair it delivers.
 #include <gtest/gtest.h>
+
+#include <cmpimacs.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -18,8 +21,9 @@ namespace {
 namespace sc = halvet::scenario;
 using sc::TestPlugin;
 
-// The world's one power supply paired with each sensor: two pairs in the
-// world as it is, twenty once kMoreSensors more sensors are added.
+// The world's one power supply paired with each sensor that carries its pair
+// key: every call is offered the same twenty pairs, the plugin accepts those
+// KeySensors keyed to match.
 Definition PowerSupplySensor() {
   Definition d;
   d.leftClass = "CIM_PowerSupply";
@@ -31,19 +35,52 @@ Definition PowerSupplySensor() {
 }
 
 const std::string kSql =
-    DefinitionSql(PowerSupplySensor()) + PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
+    DefinitionSql(PowerSupplySensor()) + PluginSql("Halvet_FanSensor", TestPlugin::kPairKey);
 
 constexpr int kMoreSensors = 18;
+// The sensors keyed to match in the few calls and in the many calls.
+constexpr int kFew = 2;
+constexpr int kMany = 2 + kMoreSensors;
 
-// Sensors extra1 .. extra<count>, as a repository text to load.
-std::string MoreSensors(int count) {
+// The sensors of every call: the world's sensor1 and sensor2, then the ones
+// MoreSensors adds, extra1 .. extra<kMoreSensors>.
+std::vector<std::string> SensorNames() {
+  std::vector<std::string> names = {"sensor1", "sensor2"};
+  for (int i = 1; i <= kMoreSensors; ++i) names.push_back("extra" + std::to_string(i));
+  return names;
+}
+
+// The extra sensors as a repository text to load.
+std::string MoreSensors() {
   std::string instances;
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= kMoreSensors; ++i) {
     if (!instances.empty()) instances += ",";
     instances += R"({"class": "CIM_Sensor", "properties": {"DeviceID": "extra)" +
-                 std::to_string(i) + R"(", "HalvetPairKey": "a"}})";
+                 std::to_string(i) + R"(", "HalvetPairKey": "b"}})";
   }
   return R"({"instances": [)" + instances + "]}";
+}
+
+// Gives the first `matching` sensors of SensorNames() psu1's pair key "a" and
+// the others "b", through the broker's modifyInstance in a request of its own,
+// so that nothing made for it stays alive. Answers "" or what failed.
+std::string KeySensors(testcimom::ObjectManager& om, int matching) {
+  testcimom::Request request(om);
+  const std::string key(sc::kPairKeyProperty);
+  const char* keyOnly[] = {key.c_str(), nullptr};
+  const std::vector<std::string> names = SensorNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    testcimom::Instance sensor;
+    sensor.path.nameSpace = "root/cimv2";
+    sensor.path.className = "CIM_Sensor";
+    sensor.path.SetKey("DeviceID", testcimom::Value::String(names[i]));
+    sensor.Set("DeviceID", testcimom::Value::String(names[i]));
+    sensor.Set(key, testcimom::Value::String(static_cast<int>(i) < matching ? "a" : "b"));
+    const CMPIStatus rc = CBModifyInstance(om.Broker(), request.Context(), om.NewPath(sensor.path),
+                                           om.NewInstance(sensor), keyOnly);
+    if (rc.rc != CMPI_RC_OK) return names[i] + ": rc " + std::to_string(rc.rc);
+  }
+  return "";
 }
 
 std::string AssociationPath(const std::string& left, const std::string& right) {
@@ -51,11 +88,9 @@ std::string AssociationPath(const std::string& left, const std::string& right) {
          R"(",Dependent="root/cimv2:)" + right + R"(")";
 }
 
-const std::string kDeliveredPair =
-    AssociationPath(R"(CIM_PowerSupply.DeviceID=\"psu1\")", R"(CIM_Sensor.DeviceID=\"sensor1\")");
-// Keys whose classes fit no pairing rule: nothing is fetched or built.
-const std::string kNoRulePair =
-    AssociationPath(R"(CIM_Fan.DeviceID=\"fan1\")", R"(CIM_Sensor.DeviceID=\"sensor1\")");
+// A pair whose sensor is keyed to match only once all sensors are.
+const std::string kLaterKeyedPair =
+    AssociationPath(R"(CIM_PowerSupply.DeviceID=\"psu1\")", R"(CIM_Sensor.DeviceID=\"extra1\")");
 
 using Call = std::function<sc::CallResult(sc::ProviderSession&, const sc::CallOptions&)>;
 
@@ -63,20 +98,30 @@ using Call = std::function<sc::CallResult(sc::ProviderSession&, const sc::CallOp
 const std::vector<std::string> kAllTypes = {"CMPIInstance", "CMPIObjectPath", "CMPIArray",
                                             "CMPIString", "CMPIDateTime"};
 // A get instance that delivers also compares the fetched ends with the keys,
-// which reads the keys' namespaces (strings of the requested path); what it
-// must not keep is an instance, a path or an array.
+// which reads strings of the requested path and of the ends' paths that a
+// refused pair leaves unread; what it must not keep more of is an instance,
+// a path beyond its ends' or an array.
 const std::vector<std::string> kBuiltTypes = {"CMPIInstance", "CMPIObjectPath", "CMPIArray"};
+
+// What one call answers when kFew or kMany sensors carry the key.
+struct Outcome {
+  CMPIrc rc;
+  std::size_t items;
+};
 
 struct LiveCase {
   const char* name;
-  // Made over the world as it is, delivering `fewItems`.
-  Call few;
-  std::size_t fewItems;
-  // Made after the extra sensors were added, delivering `manyItems`.
-  Call many;
-  std::size_t manyItems;
+  // Made once with kFew sensors keyed to match, once with all of them.
+  Call call;
+  Outcome few;
+  Outcome many;
   // The types whose live objects after the call must not differ.
   const std::vector<std::string>& types;
+  // Paths the operation reads for each pair it delivers and not for a pair
+  // it is only offered: a get instance reads the paths of both ends then. The
+  // broker hands each read out new and the provider may not release it, so
+  // every further delivered pair leaves that many more with the request.
+  std::size_t pathsPerPair = 0;
 };
 
 Call EnumerateNames() {
@@ -87,8 +132,10 @@ Call EnumerateNames() {
 
 Call EnumerateWithProperties() {
   return [](sc::ProviderSession& s, const sc::CallOptions& o) {
+    // The ends are fetched with the request's property list: it names the
+    // key the plugin compares.
     return s.EnumerateInstances("root/cimv2:Halvet_FanSensor",
-                                std::vector<std::string>{"Label", "Since"}, o);
+                                std::vector<std::string>{"Label", "Since", "HalvetPairKey"}, o);
   };
 }
 
@@ -100,10 +147,22 @@ Call Get(const std::string& path) {
 
 const std::vector<LiveCase>& Cases() {
   static const std::vector<LiveCase> cases = {
-      {"EnumerateInstanceNames", EnumerateNames(), 2, EnumerateNames(), 20, kAllTypes},
-      {"EnumerateInstances", EnumerateWithProperties(), 2, EnumerateWithProperties(), 20,
-       kAllTypes},
-      {"GetInstance", Get(kNoRulePair), 0, Get(kDeliveredPair), 1, kBuiltTypes},
+      {.name = "EnumerateInstanceNames",
+       .call = EnumerateNames(),
+       .few = {CMPI_RC_OK, kFew},
+       .many = {CMPI_RC_OK, kMany},
+       .types = kAllTypes},
+      {.name = "EnumerateInstances",
+       .call = EnumerateWithProperties(),
+       .few = {CMPI_RC_OK, kFew},
+       .many = {CMPI_RC_OK, kMany},
+       .types = kAllTypes},
+      {.name = "GetInstance",
+       .call = Get(kLaterKeyedPair),
+       .few = {CMPI_RC_ERR_FAILED, 0},
+       .many = {CMPI_RC_OK, 1},
+       .types = kBuiltTypes,
+       .pathsPerPair = 2},
   };
   return cases;
 }
@@ -112,16 +171,19 @@ long long Count(std::size_t n) { return static_cast<long long>(n); }
 
 // Makes the call and answers the live objects of each of `types` right
 // after it, while the request still lives.
-std::vector<std::size_t> AliveAfter(Scene& run, const char* name, const Call& call,
-                                    std::size_t items, const std::vector<std::string>& types) {
+std::vector<std::size_t> AliveAfter(Scene& run, const std::string& name, const Call& call,
+                                    const Outcome& expected,
+                                    const std::vector<std::string>& types) {
   std::vector<std::size_t> alive;
   sc::CallOptions options;
   options.inspect = [&](testcimom::Request& request, const CMPIStatus&) {
     for (const std::string& type : types) alive.push_back(request.Manager().ObjectsAlive(type));
   };
   const sc::CallResult r = call(run.session, options);
-  run.out.Check(r.ok(), std::string(name) + ": " + r.Describe());
-  run.out.CheckEqual(std::string(name) + ": items", Count(r.result.items.size()), Count(items));
+  run.out.Check(r.called, name + ": " + r.Describe());
+  run.out.CheckEqual(name + ": types counted", Count(alive.size()), Count(types.size()));
+  run.out.CheckEqual(name + ": rc", static_cast<int>(r.rc), static_cast<int>(expected.rc));
+  run.out.CheckEqual(name + ": items", Count(r.result.items.size()), Count(expected.items));
   return alive;
 }
 
@@ -130,18 +192,25 @@ TEST(LiveObjects, EveryReadOperationKeepsNothingPerDeliveredPair) {
     // The test plugin's call log makes text of both paths of every pair it
     // is offered: objects of the plugin's own, left out here.
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
+    const std::string loaded = run.om.LoadJson(MoreSensors());
+    if (!run.out.Check(loaded.empty(), "extra sensors: " + loaded)) return 1;
+    std::string keyed = KeySensors(run.om, kFew);
+    if (!run.out.Check(keyed.empty(), "keying few sensors: " + keyed)) return 1;
     std::vector<std::vector<std::size_t>> fewAlive;
     for (const LiveCase& c : Cases()) {
-      fewAlive.push_back(AliveAfter(run, c.name, c.few, c.fewItems, c.types));
+      fewAlive.push_back(AliveAfter(run, std::string(c.name) + " (few)", c.call, c.few, c.types));
     }
-    const std::string error = run.om.LoadJson(MoreSensors(kMoreSensors));
-    if (!run.out.Check(error.empty(), "extra sensors: " + error)) return 1;
+    keyed = KeySensors(run.om, kMany);
+    if (!run.out.Check(keyed.empty(), "keying all sensors: " + keyed)) return 1;
     for (std::size_t i = 0; i < Cases().size(); ++i) {
       const LiveCase& c = Cases()[i];
-      const std::vector<std::size_t> alive = AliveAfter(run, c.name, c.many, c.manyItems, c.types);
+      const std::vector<std::size_t> alive =
+          AliveAfter(run, std::string(c.name) + " (many)", c.call, c.many, c.types);
       for (std::size_t t = 0; t < c.types.size() && t < alive.size(); ++t) {
+        const std::size_t read =
+            c.types[t] == "CMPIObjectPath" ? c.pathsPerPair * (c.many.items - c.few.items) : 0;
         run.out.CheckEqual(std::string(c.name) + ": live " + c.types[t], Count(alive[t]),
-                           Count(fewAlive[i][t]));
+                           Count(fewAlive[i][t] + read));
       }
     }
     return 0;

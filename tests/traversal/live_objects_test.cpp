@@ -1,7 +1,10 @@
 // Delivery keeps nothing alive per pair: after each association operation the
-// request holds as many live objects when it delivered twenty pairs as when it
-// delivered two.
+// request holds as many live objects when the plugin accepted twenty pairs as
+// when it accepted two of the same twenty offered, but for the far end's path
+// that an operation naming the far end reads for each pair it delivers.
 #include <gtest/gtest.h>
+
+#include <cmpimacs.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -16,30 +19,77 @@ namespace {
 namespace sc = halvet::scenario;
 using sc::TestPlugin;
 
-// fan1 paired with each sensor: two pairs in the world as it is, twenty once
-// kMoreSensors more sensors are added.
+// fan1 paired with each sensor that carries its pair key: every call is
+// offered the same twenty pairs, the plugin accepts those KeySensors keyed to
+// match.
 const std::string kSql =
-    DefinitionSql(FanSensor()) + PluginSql("Halvet_FanSensor", TestPlugin::kAcceptAll);
+    DefinitionSql(FanSensor()) + PluginSql("Halvet_FanSensor", TestPlugin::kPairKey);
 
 constexpr int kMoreSensors = 18;
+// The sensors keyed to match in the few calls and in the many calls.
+constexpr int kFew = 2;
+constexpr int kMany = 2 + kMoreSensors;
 
-// Sensors extra1 .. extra<count>, as a repository text to load.
-std::string MoreSensors(int count) {
+// The sensors of every call: the world's sensor1 and sensor2, then the ones
+// MoreSensors adds, extra1 .. extra<kMoreSensors>.
+std::vector<std::string> SensorNames() {
+  std::vector<std::string> names = {"sensor1", "sensor2"};
+  for (int i = 1; i <= kMoreSensors; ++i) names.push_back("extra" + std::to_string(i));
+  return names;
+}
+
+// The extra sensors as a repository text to load.
+std::string MoreSensors() {
   std::string instances;
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= kMoreSensors; ++i) {
     if (!instances.empty()) instances += ",";
     instances += R"({"class": "CIM_Sensor", "properties": {"DeviceID": "extra)" +
-                 std::to_string(i) + R"(", "HalvetPairKey": "a"}})";
+                 std::to_string(i) + R"(", "HalvetPairKey": "b"}})";
   }
   return R"({"instances": [)" + instances + "]}";
+}
+
+// Gives the first `matching` sensors of SensorNames() fan1's pair key "a" and
+// the others "b", through the broker's modifyInstance in a request of its own,
+// so that nothing made for it stays alive. Answers "" or what failed.
+std::string KeySensors(testcimom::ObjectManager& om, int matching) {
+  testcimom::Request request(om);
+  const std::string key(sc::kPairKeyProperty);
+  const char* keyOnly[] = {key.c_str(), nullptr};
+  const std::vector<std::string> names = SensorNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    testcimom::Instance sensor;
+    sensor.path.nameSpace = "root/cimv2";
+    sensor.path.className = "CIM_Sensor";
+    sensor.path.SetKey("DeviceID", testcimom::Value::String(names[i]));
+    sensor.Set("DeviceID", testcimom::Value::String(names[i]));
+    sensor.Set(key, testcimom::Value::String(static_cast<int>(i) < matching ? "a" : "b"));
+    const CMPIStatus rc = CBModifyInstance(om.Broker(), request.Context(), om.NewPath(sensor.path),
+                                           om.NewInstance(sensor), keyOnly);
+    if (rc.rc != CMPI_RC_OK) return names[i] + ": rc " + std::to_string(rc.rc);
+  }
+  return "";
 }
 
 // The types of the objects a delivery makes or reads.
 const std::vector<std::string> kTypes = {"CMPIInstance", "CMPIObjectPath", "CMPIArray",
                                          "CMPIString", "CMPIDateTime"};
 
-const std::vector<Operation> kOperations = {Operation::kAssociatorNames, Operation::kAssociators,
-                                            Operation::kReferenceNames, Operation::kReferences};
+struct LiveCase {
+  Operation operation;
+  // Paths the operation reads for each pair it delivers and not for a pair it
+  // is only offered: the far end's, delivered or set in a reference. The
+  // broker hands each read out new and the provider may not release it, so
+  // every further delivered pair leaves that many more with the request.
+  std::size_t pathsPerPair;
+};
+
+const std::vector<LiveCase> kCases = {
+    {Operation::kAssociatorNames, 1},
+    {Operation::kAssociators, 0},
+    {Operation::kReferenceNames, 1},
+    {Operation::kReferences, 1},
+};
 
 long long Count(std::size_t n) { return static_cast<long long>(n); }
 
@@ -54,6 +104,7 @@ std::vector<std::size_t> AliveAfter(Scene& run, Operation operation, std::size_t
   const sc::CallResult r = Call(run.session, operation, kFan1, {}, {}, options);
   const std::string name = OperationName(operation);
   run.out.Check(r.ok(), name + ": " + r.Describe());
+  run.out.CheckEqual(name + ": types counted", Count(alive.size()), Count(kTypes.size()));
   run.out.CheckEqual(name + ": items", Count(r.result.items.size()), Count(items));
   return alive;
 }
@@ -63,15 +114,22 @@ TEST(LiveObjects, EveryOperationKeepsNothingPerDeliveredPair) {
     // The test plugin's call log makes text of both paths of every pair it
     // is offered: objects of the plugin's own, left out here.
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
+    const std::string loaded = run.om.LoadJson(MoreSensors());
+    if (!run.out.Check(loaded.empty(), "extra sensors: " + loaded)) return 1;
+    std::string keyed = KeySensors(run.om, kFew);
+    if (!run.out.Check(keyed.empty(), "keying few sensors: " + keyed)) return 1;
     std::vector<std::vector<std::size_t>> fewAlive;
-    for (Operation operation : kOperations) fewAlive.push_back(AliveAfter(run, operation, 2));
-    const std::string error = run.om.LoadJson(MoreSensors(kMoreSensors));
-    if (!run.out.Check(error.empty(), "extra sensors: " + error)) return 1;
-    for (std::size_t i = 0; i < kOperations.size(); ++i) {
-      const std::vector<std::size_t> alive = AliveAfter(run, kOperations[i], 2 + kMoreSensors);
+    for (const LiveCase& c : kCases) fewAlive.push_back(AliveAfter(run, c.operation, kFew));
+    keyed = KeySensors(run.om, kMany);
+    if (!run.out.Check(keyed.empty(), "keying all sensors: " + keyed)) return 1;
+    for (std::size_t i = 0; i < kCases.size(); ++i) {
+      const LiveCase& c = kCases[i];
+      const std::vector<std::size_t> alive = AliveAfter(run, c.operation, kMany);
       for (std::size_t t = 0; t < kTypes.size() && t < alive.size(); ++t) {
-        run.out.CheckEqual(std::string(OperationName(kOperations[i])) + ": live " + kTypes[t],
-                           Count(alive[t]), Count(fewAlive[i][t]));
+        const std::size_t read =
+            kTypes[t] == "CMPIObjectPath" ? c.pathsPerPair * (kMany - kFew) : 0;
+        run.out.CheckEqual(std::string(OperationName(c.operation)) + ": live " + kTypes[t],
+                           Count(alive[t]), Count(fewAlive[i][t] + read));
       }
     }
     return 0;
