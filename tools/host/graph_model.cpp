@@ -31,7 +31,9 @@ std::size_t AssociationGraph::NodeOf(const testcimom::Path& end) {
   }
   if (cluster == clusters_.size()) clusters_.push_back({end.nameSpace, end.className, {}});
   const std::size_t index = nodes_.size();
-  nodes_.push_back({"n" + std::to_string(index), end, cluster});
+  std::string id = std::to_string(index);
+  id.insert(id.begin(), 'n');
+  nodes_.push_back({std::move(id), end, cluster});
   clusters_[cluster].nodes.push_back(index);
   return index;
 }
