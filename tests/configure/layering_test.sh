@@ -18,14 +18,29 @@ esac
 victim=instances/pairing.cpp
 
 # One case a line: name | edit of the copy (run inside it) | target built |
-# text the build must stop with, or "" when it must succeed.
+# what the build must stop with, or "" when it must succeed: a text, or
+# "missing:<header>" for a header the compiler does not find (said in GCC's
+# words or in clang's).
 cases=(
   "untouched|true|halvet_instances_closure|"
-  "include of a layer above|echo '#include \"traversal/candidate_query.h\"' >>${victim}|halvet_instances|traversal/candidate_query.h: No such file or directory"
-  "public header of a layer above|echo '#include \"halvet/traversal.h\"' >>${victim}|halvet_instances|halvet/traversal.h: No such file or directory"
-  "include by the source root|echo '#include \"tools/host/engine_request.h\"' >>${victim}|halvet_instances|tools/host/engine_request.h: No such file or directory"
+  "include of a layer above|echo '#include \"traversal/candidate_query.h\"' >>${victim}|halvet_instances|missing:traversal/candidate_query.h"
+  "public header of a layer above|echo '#include \"halvet/traversal.h\"' >>${victim}|halvet_instances|missing:halvet/traversal.h"
+  "include by the source root|echo '#include \"tools/host/engine_request.h\"' >>${victim}|halvet_instances|missing:tools/host/engine_request.h"
   "call into a layer above|printf 'extern \"C\" int ValidateRequest(const CMPIObjectPath*, CMPIStatus*) noexcept;\nint UpwardProbe() { return ValidateRequest(nullptr, nullptr); }\n' >>${victim}|halvet_instances_closure|undefined reference to \`ValidateRequest'"
 )
+
+# Says LOG EXPECTED: whether the log says what the case expects.
+Says() {
+  local log="$1" expected="$2"
+  case "${expected}" in
+    missing:*)
+      local header="${expected#missing:}"
+      grep -qF -- "${header}: No such file or directory" "${log}" ||
+        grep -qF -- "'${header}' file not found" "${log}"
+      ;;
+    *) grep -qF -- "${expected}" "${log}" ;;
+  esac
+}
 
 run_case() {
   local name="$1" edit="$2" target="$3" expected="$4" copy="$5"
@@ -43,7 +58,7 @@ run_case() {
     tail -n 20 "${copy}/log"
   elif [ "${rc}" = 0 ]; then
     echo "FAILED ${name}: the build succeeded"
-  elif ! grep -qF -- "${expected}" "${copy}/log"; then
+  elif ! Says "${copy}/log" "${expected}"; then
     echo "FAILED ${name}: rc ${rc}, but the log does not say '${expected}':"
     tail -n 20 "${copy}/log"
   else
