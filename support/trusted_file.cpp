@@ -39,7 +39,8 @@ struct Folder {
 // still to walk.
 class Walk {
  public:
-  explicit Walk(uid_t effectiveUser) : effectiveUser_(effectiveUser) {}
+  // `blocking`: the opened file is made blocking again (for reading).
+  Walk(uid_t effectiveUser, bool blocking) : effectiveUser_(effectiveUser), blocking_(blocking) {}
 
   TrustedFile Run(std::string_view path);
 
@@ -74,6 +75,7 @@ class Walk {
   TrustedFile OpenLast(std::string_view name, const struct stat& checked);
 
   uid_t effectiveUser_;
+  bool blocking_;
   UniqueFd folder_;
   struct stat folderStatus_ {};
   std::vector<Folder> folders_;
@@ -200,13 +202,16 @@ TrustedFile Walk::OpenLast(std::string_view name, const struct stat& checked) {
     result.refusal = path + " is writable by its group";
   }
   if (!result.refusal.empty()) return result;
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    result.refusal = path + ": " + ErrorText(errno);
-    return result;
+  if (blocking_) {
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      result.refusal = path + ": " + ErrorText(errno);
+      return result;
+    }
   }
   result.fd = std::move(file);
   result.path = path;
+  result.status = status;
   return result;
 }
 
@@ -282,15 +287,19 @@ TrustedFile Walk::Run(std::string_view path) {
   return Refused(Here() + " is not a regular file");
 }
 
-}  // namespace
-
-TrustedFile OpenTrusted(std::string_view path) noexcept {
+TrustedFile RunWalk(std::string_view path, bool blocking) noexcept {
   try {
-    return Walk(::geteuid()).Run(path);
+    return Walk(::geteuid(), blocking).Run(path);
   } catch (const std::bad_alloc&) {
     // Short enough to be held without an allocation.
     return Refused("out of memory");
   }
 }
+
+}  // namespace
+
+TrustedFile OpenTrusted(std::string_view path) noexcept { return RunWalk(path, true); }
+
+TrustedFile ExamineTrusted(std::string_view path) noexcept { return RunWalk(path, false); }
 
 }  // namespace halvet::support

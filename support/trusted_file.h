@@ -3,6 +3,8 @@
 #ifndef HALVET_SUPPORT_TRUSTED_FILE_H
 #define HALVET_SUPPORT_TRUSTED_FILE_H
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,9 @@ struct TrustedFile {
   // When opened: the file's absolute path with every symbolic link, "." and
   // ".." resolved. Empty when refused.
   std::string path;
+  // When opened: the file's status, taken with fstat on `fd` when the checks
+  // were made. Zero when refused.
+  struct stat status {};
   // When refused: a short reason naming the offending path component, e.g.
   // "/tmp/x is writable by others", "/tmp/p.so is owned by uid 65534". Empty
   // when opened.
@@ -47,6 +52,12 @@ struct TrustedFile {
 // Never throws; out of memory is a refusal. Reentrant: touches no state of
 // the process (the current folder is only read).
 [[nodiscard]] TrustedFile OpenTrusted(std::string_view path) noexcept;
+
+// The same walk and checks as OpenTrusted, for a caller that only examines
+// the file through `status`: the descriptor is left as it was opened for the
+// checks (O_NONBLOCK set), which saves the two fcntl calls that make it
+// blocking. Not for reading the file.
+[[nodiscard]] TrustedFile ExamineTrusted(std::string_view path) noexcept;
 
 }  // namespace halvet::support
 
