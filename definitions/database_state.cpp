@@ -20,10 +20,10 @@ bool Before(const timespec& a, const timespec& b) {
 
 std::optional<DatabaseState> TrustedDatabaseState(const char* path) noexcept {
   if (path == nullptr) return std::nullopt;
-  const support::TrustedFile file = support::OpenTrusted(path);
+  // The status the checks were made on, taken on the descriptor they opened.
+  const support::TrustedFile file = support::ExamineTrusted(path);
   if (!file.ok()) return std::nullopt;
-  struct stat status {};
-  if (::fstat(file.fd.get(), &status) != 0) return std::nullopt;
+  const struct stat& status = file.status;
   DatabaseState state;
   state.device = status.st_dev;
   state.inode = status.st_ino;

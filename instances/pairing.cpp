@@ -53,19 +53,17 @@ bool IsInstanceArray(const CMPIArray* array) {
          CMGetArrayType(array, nullptr) == CMPI_instance;
 }
 
-// True when either end lies in `requestNameSpace` (any letter case).
-bool EitherEndInNameSpace(const char* leftNameSpace, const char* rightNameSpace,
-                          const char* requestNameSpace) {
-  return EqualsNoCase(leftNameSpace, requestNameSpace) ||
-         EqualsNoCase(rightNameSpace, requestNameSpace);
-}
-
 // One right element as far as it has been read; what is set was read whole.
+// The comparisons with the right class and the request's namespace are made
+// once, when the class name and the namespace are first read.
 struct RightEnd {
   const CMPIInstance* instance = nullptr;
   const CMPIObjectPath* path = nullptr;
   const char* className = nullptr;
   const char* nameSpace = nullptr;
+  bool ofRightClass = false;
+  bool nameSpaceCompared = false;
+  bool inRequestNameSpace = false;
 };
 
 // What reading right element j allows for the left instance in hand.
@@ -84,7 +82,9 @@ enum class RightStep {
 // borrowed from the array's instances or the request path.
 class RightEnds {
  public:
-  RightEnds(AssocRequest* request, const CMPIArray* array) : request_(request), array_(array) {}
+  // `rightClass` is the class every right element must be of.
+  RightEnds(AssocRequest* request, const CMPIArray* array, const char* rightClass)
+      : request_(request), array_(array), rightClass_(rightClass) {}
   RightEnds(const RightEnds&) = delete;
   RightEnds& operator=(const RightEnds&) = delete;
 
@@ -105,7 +105,7 @@ class RightEnds {
   // path and class name with the request's status (a failure ends the offers
   // of this left instance), then the namespaces of the request path and of
   // the element's path. `*end` is the element when the answer is kOffer.
-  RightStep Read(CMPICount j, const char* rightClass, const RightEnd** end) {
+  RightStep Read(CMPICount j, const RightEnd** end) {
     RightEnd& e = ends_[j];
     if (e.instance == nullptr) {
       e.instance = InstanceAt(array_, j, request_->status);
@@ -118,11 +118,16 @@ class RightEnds {
     if (e.className == nullptr) {
       e.className = ClassNameOf(e.path);
       if (e.className == nullptr) return RightStep::kEndOffers;
+      e.ofRightClass = EqualsNoCase(e.className, rightClass_);
     }
-    if (!EqualsNoCase(e.className, rightClass)) return RightStep::kEndOffers;
+    if (!e.ofRightClass) return RightStep::kEndOffers;
     if (requestNameSpace_ == nullptr) requestNameSpace_ = NameSpaceOf(request_->objectPath);
     if (e.nameSpace == nullptr) e.nameSpace = NameSpaceOf(e.path);
     if (requestNameSpace_ == nullptr || e.nameSpace == nullptr) return RightStep::kSkip;
+    if (!e.nameSpaceCompared) {
+      e.inRequestNameSpace = EqualsNoCase(e.nameSpace, requestNameSpace_);
+      e.nameSpaceCompared = true;
+    }
     *end = &e;
     return RightStep::kOffer;
   }
@@ -133,6 +138,7 @@ class RightEnds {
  private:
   AssocRequest* request_;
   const CMPIArray* array_;
+  const char* rightClass_;
   std::optional<CMPICount> count_;
   std::vector<RightEnd> ends_;
   const char* requestNameSpace_ = nullptr;
@@ -159,14 +165,19 @@ int OfferLeft(AssocRequest* request, const char* leftClass, const char* rightCla
   if (!count) return 0;
 
   const PairEnd left{leftInstance, leftPath, leftClassName};
+  // Whether the left end lies in the request's namespace, known once the
+  // request path's namespace has been read (by the first offer's Read).
+  std::optional<bool> leftInRequestNameSpace;
   for (CMPICount j = 0; j < *count; ++j) {
     const RightEnd* right = nullptr;
-    const RightStep step = rights.Read(j, rightClass, &right);
+    const RightStep step = rights.Read(j, &right);
     if (step == RightStep::kEndOffers) return kFailure;
     if (step == RightStep::kSkip) continue;
-    if (!EitherEndInNameSpace(leftNameSpace, right->nameSpace, rights.RequestNameSpace())) {
-      continue;
+    if (!leftInRequestNameSpace) {
+      leftInRequestNameSpace = EqualsNoCase(leftNameSpace, rights.RequestNameSpace());
     }
+    // Either end in the request's namespace (any letter case).
+    if (!*leftInRequestNameSpace && !right->inRequestNameSpace) continue;
     if (halvet::definitions::OfferPair(*plugin, request, leftClass, rightClass, leftInstance,
                                        right->instance) != 0) {
       continue;
@@ -186,7 +197,7 @@ int OfferLeftArray(AssocRequest* request, const CMPIArray* leftArray, const CMPI
   if (request == nullptr) return kFailure;
   if (!IsInstanceArray(rightArray)) return 0;
   if (!IsInstanceArray(leftArray)) return 0;
-  RightEnds rights(request, rightArray);
+  RightEnds rights(request, rightArray, rightClass);
   const CMPICount leftCount = CMGetArrayCount(leftArray, nullptr);
   for (CMPICount i = 0; i < leftCount; ++i) {
     const CMPIInstance* left = InstanceAt(leftArray, i, request->status);
@@ -222,7 +233,7 @@ int CheckConditionForDynamic(AssocRequest* request, const char* leftClass, const
                              const CMPIInstance* leftInstance,
                              const CMPIArray* rightArray) noexcept {
   return halvet::AtCBoundary(-1, [&] {
-    RightEnds rights(request, rightArray);
+    RightEnds rights(request, rightArray, rightClass);
     return OfferLeft(request, leftClass, rightClass, leftInstance, rights);
   });
 }

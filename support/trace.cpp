@@ -10,8 +10,6 @@
 namespace halvet::trace {
 namespace {
 
-std::atomic<Level> traced_level{Level::kOff};
-
 // One request runs on one thread: its counts and broker are that thread's.
 // Initial-exec: a few bytes of the static block the loader keeps for
 // libraries opened later, read without a call into the loader.
@@ -29,9 +27,9 @@ void TraceDelivery(const char* what, const CMPIObjectPath* path) {
 
 }  // namespace
 
-void SetLevel(Level level) { traced_level.store(level, std::memory_order_relaxed); }
+constinit std::atomic<Level> detail::traced_level{Level::kOff};
 
-Level CurrentLevel() { return traced_level.load(std::memory_order_relaxed); }
+void SetLevel(Level level) { detail::traced_level.store(level, std::memory_order_relaxed); }
 
 void Send(const CMPIBroker* broker, Level level, const std::string& text) noexcept {
   if (broker == nullptr || broker->eft == nullptr || broker->eft->trace == nullptr) return;
@@ -41,12 +39,8 @@ void Send(const CMPIBroker* broker, Level level, const std::string& text) noexce
 void CountRows(long rows) {
   if (On(Level::kInfo)) request_counts.rows += rows;
 }
-void CountOffered() {
-  if (On(Level::kInfo)) ++request_counts.offered;
-}
-void CountAccepted() {
-  if (On(Level::kInfo)) ++request_counts.accepted;
-}
+void detail::AddOffered() { ++request_counts.offered; }
+void detail::AddAccepted() { ++request_counts.accepted; }
 void Delivered(const CMPIObjectPath* path) {
   if (!On(Level::kInfo)) return;
   ++request_counts.delivered;

@@ -9,6 +9,7 @@
 #include <cmpidt.h>
 #include <cmpift.h>
 
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -20,9 +21,15 @@ inline constexpr char kComponent[] = "Halvet_AssociationProvider";
 // (rows, entries, plugins, pairs, deliveries) at kVerbose.
 enum class Level { kOff = 0, kInfo = CMPI_LEV_INFO, kVerbose = CMPI_LEV_VERBOSE };
 
+namespace detail {
+// The level SetLevel set last; read inline, so that a request asks it on
+// every pair without a call.
+extern constinit std::atomic<Level> traced_level;
+}  // namespace detail
+
 // The most detailed level traced from now on, for requests on any thread.
 void SetLevel(Level level);
-Level CurrentLevel();
+inline Level CurrentLevel() { return detail::traced_level.load(std::memory_order_relaxed); }
 
 inline bool On(Level level) {
   return level != Level::kOff && static_cast<int>(CurrentLevel()) >= static_cast<int>(level);
@@ -64,9 +71,18 @@ struct Counts {
   long delivered = 0;
 };
 
+namespace detail {
+void AddOffered();
+void AddAccepted();
+}  // namespace detail
+
 void CountRows(long rows);
-void CountOffered();
-void CountAccepted();
+inline void CountOffered() {
+  if (On(Level::kInfo)) detail::AddOffered();
+}
+inline void CountAccepted() {
+  if (On(Level::kInfo)) detail::AddAccepted();
+}
 
 // One object handed to the request's result: counted, and traced with its
 // path at the verbose level through the broker of the request in progress.

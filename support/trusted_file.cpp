@@ -39,7 +39,10 @@ struct Folder {
 // still to walk.
 class Walk {
  public:
-  explicit Walk(uid_t effectiveUser) : effectiveUser_(effectiveUser) {}
+  // `forReading`: the last component is opened for reading (OpenTrusted);
+  // otherwise its path descriptor is kept (ExamineTrusted).
+  Walk(uid_t effectiveUser, bool forReading)
+      : effectiveUser_(effectiveUser), forReading_(forReading) {}
 
   TrustedFile Run(std::string_view path);
 
@@ -72,8 +75,14 @@ class Walk {
   // checked on the descriptor to be the entry that was checked by its path
   // descriptor, `checked`.
   TrustedFile OpenLast(std::string_view name, const struct stat& checked);
+  // The last component kept as examined: its path descriptor `entry`, whose
+  // status is `status`, when the file passes the checks of the last component.
+  TrustedFile KeepExamined(std::string_view name, UniqueFd entry, const struct stat& status);
+  // Why the last component `name` with `status` is refused; "" when it is not.
+  std::string LastRefusal(std::string_view name, const struct stat& status) const;
 
   uid_t effectiveUser_;
+  bool forReading_;
   UniqueFd folder_;
   struct stat folderStatus_ {};
   std::vector<Folder> folders_;
@@ -174,6 +183,26 @@ bool Walk::FollowLink(std::string_view name, const UniqueFd& link) {
   return text.front() != '/' || EnterRoot();
 }
 
+std::string Walk::LastRefusal(std::string_view name, const struct stat& status) const {
+  const std::string path = Inside(name);
+  if (!S_ISREG(status.st_mode)) return path + " is not a regular file";
+  if (!TrustedOwner(status.st_uid))
+    return path + " is owned by uid " + std::to_string(status.st_uid);
+  if ((status.st_mode & S_IWOTH) != 0) return path + " is writable by others";
+  if ((status.st_mode & S_IWGRP) != 0) return path + " is writable by its group";
+  return {};
+}
+
+TrustedFile Walk::KeepExamined(std::string_view name, UniqueFd entry, const struct stat& status) {
+  TrustedFile result;
+  result.refusal = LastRefusal(name, status);
+  if (!result.refusal.empty()) return result;
+  result.fd = std::move(entry);
+  result.path = Inside(name);
+  result.status = status;
+  return result;
+}
+
 TrustedFile Walk::OpenLast(std::string_view name, const struct stat& checked) {
   TrustedFile result;
   const std::string path = Inside(name);
@@ -190,15 +219,7 @@ TrustedFile Walk::OpenLast(std::string_view name, const struct stat& checked) {
     result.refusal = path + " was replaced while it was checked";
     return result;
   }
-  if (!S_ISREG(status.st_mode)) {
-    result.refusal = path + " is not a regular file";
-  } else if (!TrustedOwner(status.st_uid)) {
-    result.refusal = path + " is owned by uid " + std::to_string(status.st_uid);
-  } else if ((status.st_mode & S_IWOTH) != 0) {
-    result.refusal = path + " is writable by others";
-  } else if ((status.st_mode & S_IWGRP) != 0) {
-    result.refusal = path + " is writable by its group";
-  }
+  result.refusal = LastRefusal(name, status);
   if (!result.refusal.empty()) return result;
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -207,6 +228,7 @@ TrustedFile Walk::OpenLast(std::string_view name, const struct stat& checked) {
   }
   result.fd = std::move(file);
   result.path = path;
+  result.status = status;
   return result;
 }
 
@@ -276,21 +298,26 @@ TrustedFile Walk::Run(std::string_view path) {
     }
     if (!pending_.empty()) return Refused(Inside(name) + " is not a folder");
     if (!S_ISREG(status.st_mode)) return Refused(Inside(name) + " is not a regular file");
+    if (!forReading_) return KeepExamined(name, std::move(entry), status);
     return OpenLast(name, status);
   }
   // Only a path of nothing but "/" ends here.
   return Refused(Here() + " is not a regular file");
 }
 
-}  // namespace
-
-TrustedFile OpenTrusted(std::string_view path) noexcept {
+TrustedFile RunWalk(std::string_view path, bool forReading) noexcept {
   try {
-    return Walk(::geteuid()).Run(path);
+    return Walk(::geteuid(), forReading).Run(path);
   } catch (const std::bad_alloc&) {
     // Short enough to be held without an allocation.
     return Refused("out of memory");
   }
 }
+
+}  // namespace
+
+TrustedFile OpenTrusted(std::string_view path) noexcept { return RunWalk(path, true); }
+
+TrustedFile ExamineTrusted(std::string_view path) noexcept { return RunWalk(path, false); }
 
 }  // namespace halvet::support

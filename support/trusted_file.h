@@ -3,6 +3,8 @@
 #ifndef HALVET_SUPPORT_TRUSTED_FILE_H
 #define HALVET_SUPPORT_TRUSTED_FILE_H
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,9 @@ struct TrustedFile {
   // When opened: the file's absolute path with every symbolic link, "." and
   // ".." resolved. Empty when refused.
   std::string path;
+  // When opened: the file's status, taken with fstat on `fd`, on which the
+  // checks were made. Zero when refused.
+  struct stat status {};
   // When refused: a short reason naming the offending path component, e.g.
   // "/tmp/x is writable by others", "/tmp/p.so is owned by uid 65534". Empty
   // when opened.
@@ -47,6 +52,14 @@ struct TrustedFile {
 // Never throws; out of memory is a refusal. Reentrant: touches no state of
 // the process (the current folder is only read).
 [[nodiscard]] TrustedFile OpenTrusted(std::string_view path) noexcept;
+
+// The same walk and checks as OpenTrusted, for a caller that only examines
+// the file through `status`: the checks of the last component are made on
+// the O_PATH descriptor the walk opened it with (O_NOFOLLOW), which is
+// handed back as `fd`, and the file is never opened for reading. Saves the
+// open for reading, its fstat, the two fcntl calls and its close. `fd` can
+// be fstat'ed, not read.
+[[nodiscard]] TrustedFile ExamineTrusted(std::string_view path) noexcept;
 
 }  // namespace halvet::support
 

@@ -20,6 +20,7 @@
 namespace trust_test {
 namespace {
 
+using halvet::support::ExamineTrusted;
 using halvet::support::OpenTrusted;
 using halvet::support::TrustedFile;
 
@@ -86,6 +87,19 @@ void ExpectDescriptorOf(const TrustedFile& file, const std::string& path,
   EXPECT_EQ(ReadAll(file.fd.get()), bytes);
 }
 
+// The status handed back is the one of the descriptor handed back.
+void ExpectStatusOf(const TrustedFile& file) {
+  struct stat opened {};
+  ASSERT_EQ(::fstat(file.fd.get(), &opened), 0);
+  EXPECT_EQ(file.status.st_dev, opened.st_dev);
+  EXPECT_EQ(file.status.st_ino, opened.st_ino);
+  EXPECT_EQ(file.status.st_size, opened.st_size);
+  EXPECT_EQ(file.status.st_mode, opened.st_mode);
+  EXPECT_EQ(file.status.st_uid, opened.st_uid);
+  EXPECT_EQ(file.status.st_ctim.tv_sec, opened.st_ctim.tv_sec);
+  EXPECT_EQ(file.status.st_ctim.tv_nsec, opened.st_ctim.tv_nsec);
+}
+
 class TrustRule : public testing::TestWithParam<TrustCase> {};
 
 TEST_P(TrustRule, OpensOnlyTrustedFilesAndNamesWhatItRefuses) {
@@ -116,6 +130,41 @@ TEST_P(TrustRule, OpensOnlyTrustedFilesAndNamesWhatItRefuses) {
   EXPECT_EQ(file.path, resolved);
   ExpectDescriptorOf(file, resolved,
                      TrustTree::ContentsOf(resolved.substr(tree.base().size() + 1)));
+  ExpectStatusOf(file);
+}
+
+// Examining a path makes the same walk: the same refusals, and for an
+// accepted path the same resolved path, with the status of the file checked.
+TEST_P(TrustRule, ExaminesWhatItWouldOpen) {
+  const TrustCase& c = GetParam();
+  if (NeedsRoot(c) && ::geteuid() != 0)
+    GTEST_SKIP() << "giving an entry to another user needs root";
+  TrustTree tree;
+  ASSERT_TRUE(tree.ok()) << tree.error();
+  ASSERT_TRUE(tree.Make(c.tree)) << tree.error();
+  std::optional<CurrentFolder> cwd;
+  if (c.cwd) {
+    cwd.emplace(tree.Expand(*c.cwd));
+    ASSERT_TRUE(cwd->ok()) << "cannot enter " << tree.Expand(*c.cwd);
+  }
+
+  const TrustedFile file = ExamineTrusted(tree.Expand(c.path));
+
+  if (c.refusal) {
+    EXPECT_FALSE(file.ok()) << "examined " << file.path;
+    EXPECT_EQ(file.refusal, tree.Expand(*c.refusal));
+    EXPECT_EQ(file.path, "");
+    EXPECT_EQ(file.status.st_ino, 0u);
+    return;
+  }
+  ASSERT_TRUE(file.ok()) << file.refusal;
+  const std::string resolved = tree.Expand(*c.resolved);
+  EXPECT_EQ(file.path, resolved);
+  struct stat named {};
+  ASSERT_EQ(::stat(resolved.c_str(), &named), 0) << resolved;
+  EXPECT_EQ(file.status.st_dev, named.st_dev);
+  EXPECT_EQ(file.status.st_ino, named.st_ino) << "the status is not of " << resolved;
+  ExpectStatusOf(file);
 }
 
 TreeEntry Folder(std::string path, unsigned mode = 0755, bool foreign = false) {
