@@ -64,7 +64,7 @@ function(halvet_check_layer_closures)
     set(check ${layer}_closure)
     add_library(${check} SHARED ${empty})
     target_link_libraries(${check} PRIVATE -Wl,--whole-archive ${layer} -Wl,--no-whole-archive)
-    target_link_options(${check} PRIVATE -Wl,--no-undefined)
+    target_link_options(${check} PRIVATE ${HALVET_NO_UNDEFINED})
     set_target_properties(${check} PROPERTIES
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layers/closures)
   endforeach()

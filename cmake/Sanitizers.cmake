@@ -12,6 +12,14 @@ if(HALVET_SANITIZE)
                       -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# What a shared library is linked with so that a name it leaves unresolved
+# fails its link. Clang links a sanitizer's runtime into programs only, so a
+# sanitized shared library refers to runtime names that only the program
+# defines: there the check is left to the programs' links.
+set(HALVET_NO_UNDEFINED -Wl,--no-undefined)
+if((HALVET_SANITIZE OR HALVET_TSAN) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(HALVET_NO_UNDEFINED "")
+endif()
 if(HALVET_TSAN)
   # Every library that loads into a test process (provider, stand-ins,
   # plugins, object manager) is instrumented, so a race between any two of
