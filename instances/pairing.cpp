@@ -90,6 +90,16 @@ class RightEnds {
 
   bool Usable() const { return array_ != nullptr && array_->hdl != nullptr; }
 
+  // The plugin the pairs are offered to: the first usable "Dynamic" entry of
+  // the first definition row's class, chosen once for every left instance
+  // of the call (the rows do not change within it).
+  const PluginEntry* Plugin() {
+    if (!plugin_) {
+      plugin_ = halvet::SelectDynamicPlugin(request_->records[0].ClassName, request_->broker);
+    }
+    return *plugin_;
+  }
+
   // The element count; nullopt when the broker does not answer it this time.
   std::optional<CMPICount> Count() {
     if (count_) return count_;
@@ -142,6 +152,7 @@ class RightEnds {
   std::optional<CMPICount> count_;
   std::vector<RightEnd> ends_;
   const char* requestNameSpace_ = nullptr;
+  std::optional<const PluginEntry*> plugin_;
 };
 
 int OfferLeft(AssocRequest* request, const char* leftClass, const char* rightClass,
@@ -157,8 +168,7 @@ int OfferLeft(AssocRequest* request, const char* leftClass, const char* rightCla
   if (leftNameSpace == nullptr) return kFailure;
 
   if (request->records == nullptr) return 0;
-  const PluginEntry* plugin =
-      halvet::SelectDynamicPlugin(request->records[0].ClassName, request->broker);
+  const PluginEntry* plugin = rights.Plugin();
   if (plugin == nullptr || plugin->condition == nullptr) return 0;
   if (!rights.Usable()) return 0;
   const std::optional<CMPICount> count = rights.Count();

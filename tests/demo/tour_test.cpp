@@ -114,7 +114,8 @@ struct StepCase {
   std::vector<std::string> output;  // exact, normalised as TourStep says
 };
 
-// Step 18's trace line for each left end: the plugin that names a condition
+// Step 18's trace line for each pairing of the entry (fans, then power
+// supplies, with the computer systems): the plugin that names a condition
 // its library lacks is no plugin.
 constexpr const char* kNoPlugin =
     "trace verbose Halvet_AssociationProvider: no plugin for CIM_SystemDevice: \"PLUGIN\" not "
@@ -199,8 +200,8 @@ std::vector<StepCase> StepCases() {
        18,
        "A misconfigured plugin, found from the trace",
        1,
-       // The log names the plugin once, as it was loaded; the trace says for
-       // each left end why no plugin is offered the pairs.
+       // The log names the plugin as it was loaded; the trace says why no
+       // plugin is offered the pairs.
        {"log warning Halvet_AssociationProvider: plugin \"PLUGIN\" for CIM_SystemDevice not "
         "loaded: condition \"SystemDeviceConditon\" not found",
         "trace info Halvet_AssociationProvider: EnumerateInstanceNames CIM_SystemDevice in "
@@ -210,7 +211,7 @@ std::vector<StepCase> StepCases() {
         "trace verbose Halvet_AssociationProvider: definition rows selected: 1",
         "trace verbose Halvet_AssociationProvider: row 0: CIM_SystemDevice (CIM_ComputerSystem, "
         "CIM_LogicalDevice) in root/cimv2, 1 dynamic and 0 static entries",
-        kNoPlugin, kNoPlugin, kNoPlugin, kNoPlugin,
+        kNoPlugin, kNoPlugin,
         "trace info Halvet_AssociationProvider: EnumerateInstanceNames CIM_SystemDevice in "
         "root/cimv2: rc 0",
         "trace info Halvet_AssociationProvider: summary: rows 1, offered 0, accepted 0, "

@@ -124,27 +124,26 @@ std::vector<TraceCase> Cases() {
                          R"(Peer2="root/cimv2:CIM_Fan.DeviceID=\"fan1\"")"),
                  Info("ReferenceNames CIM_Fan in root/cimv2: rc 0"),
                  Info("summary: rows 1, offered 4, accepted 4, delivered 4")}},
-      // The plugin is chosen for each left instance in turn.
+      // The plugin is chosen once, for every left instance.
       {.name = "EnumerationWithOneAcceptedAndOneRefusedPair",
        .sql = DefinitionSql(Definition{}) + PluginSql("Halvet_FanSensor", TestPlugin::kPairKey),
        .operation = Operation::kEnumerateInstanceNames,
        .path = kFanSensorClass,
-       .trace =
-           {Info("EnumerateInstanceNames Halvet_FanSensor in root/cimv2"),
-            Verbose("definition query: SELECT * FROM association WHERE ClassName = "
-                    "'Halvet_FanSensor' COLLATE NOCASE"),
-            Verbose("definition rows selected: 1"), Verbose(kFanSensorRow),
-            Verbose(R"(plugin for Halvet_FanSensor: "{pairkey}", condition HalvetTestCondition)"),
-            Verbose(R"(pair root/cimv2:CIM_Fan.DeviceID="fan1" / )"
-                    R"(root/cimv2:CIM_Sensor.DeviceID="sensor1": accepted by )"
-                    "HalvetTestCondition (answer 0)"),
-            Verbose("delivered path " + kFanSensorPath),
-            Verbose(R"(plugin for Halvet_FanSensor: "{pairkey}", condition HalvetTestCondition)"),
-            Verbose(R"(pair root/cimv2:CIM_Fan.DeviceID="fan2" / )"
-                    R"(root/cimv2:CIM_Sensor.DeviceID="sensor1": refused by )"
-                    "HalvetTestCondition (answer 1)"),
-            Info("EnumerateInstanceNames Halvet_FanSensor in root/cimv2: rc 0"),
-            Info("summary: rows 1, offered 2, accepted 1, delivered 1")}},
+       .trace = {Info("EnumerateInstanceNames Halvet_FanSensor in root/cimv2"),
+                 Verbose("definition query: SELECT * FROM association WHERE ClassName = "
+                         "'Halvet_FanSensor' COLLATE NOCASE"),
+                 Verbose("definition rows selected: 1"), Verbose(kFanSensorRow),
+                 Verbose(
+                     R"(plugin for Halvet_FanSensor: "{pairkey}", condition HalvetTestCondition)"),
+                 Verbose(R"(pair root/cimv2:CIM_Fan.DeviceID="fan1" / )"
+                         R"(root/cimv2:CIM_Sensor.DeviceID="sensor1": accepted by )"
+                         "HalvetTestCondition (answer 0)"),
+                 Verbose("delivered path " + kFanSensorPath),
+                 Verbose(R"(pair root/cimv2:CIM_Fan.DeviceID="fan2" / )"
+                         R"(root/cimv2:CIM_Sensor.DeviceID="sensor1": refused by )"
+                         "HalvetTestCondition (answer 1)"),
+                 Info("EnumerateInstanceNames Halvet_FanSensor in root/cimv2: rc 0"),
+                 Info("summary: rows 1, offered 2, accepted 1, delivered 1")}},
   };
 }
 
