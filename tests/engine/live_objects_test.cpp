@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "scenario/keyed_sensors.h"
 
 namespace engine_test {
 namespace {
@@ -20,11 +21,9 @@ namespace sc = halvet::scenario;
 using host::EngineOperation;
 using sc::TestPlugin;
 
-constexpr int kMoreSensors = 18;
-// The sensors keyed to match in the few calls and in the many calls, and
-// the stored rows of the two stored classes.
-constexpr int kFew = 2;
-constexpr int kMany = 2 + kMoreSensors;
+// The stored rows of the two stored classes are as many as the sensors keyed
+// to match in the few calls and in the many calls (sc::kFewKeyed,
+// sc::kAllKeyed).
 
 // Halvet_FanSensor pairs fan1 dynamically with each sensor that carries its
 // pair key: every call is offered the same twenty pairs, the plugin accepts
@@ -57,50 +56,9 @@ const std::vector<std::string> kColumns = {"Antecedent", "Dependent", "Label", "
 const std::string kSql =
     DefinitionSql(Dynamic()) + PluginSql("Halvet_FanSensor", TestPlugin::kPairKey) +
     DefinitionSql(Stored("Halvet_StoredFew", "few_rows")) +
-    StaticTableSql("few_rows", "Halvet_StoredFew", kColumns, StoredRows(kFew)) +
+    StaticTableSql("few_rows", "Halvet_StoredFew", kColumns, StoredRows(sc::kFewKeyed)) +
     DefinitionSql(Stored("Halvet_StoredMany", "many_rows")) +
-    StaticTableSql("many_rows", "Halvet_StoredMany", kColumns, StoredRows(kMany));
-
-// The sensors of every dynamic call: the world's sensor1 and sensor2, then
-// the ones MoreSensors adds, extra1 .. extra<kMoreSensors>.
-std::vector<std::string> SensorNames() {
-  std::vector<std::string> names = {"sensor1", "sensor2"};
-  for (int i = 1; i <= kMoreSensors; ++i) names.push_back("extra" + std::to_string(i));
-  return names;
-}
-
-// The extra sensors as a repository text to load.
-std::string MoreSensors() {
-  std::string instances;
-  for (int i = 1; i <= kMoreSensors; ++i) {
-    if (!instances.empty()) instances += ",";
-    instances += R"({"class": "CIM_Sensor", "properties": {"DeviceID": "extra)" +
-                 std::to_string(i) + R"(", "HalvetPairKey": "b"}})";
-  }
-  return R"({"instances": [)" + instances + "]}";
-}
-
-// Gives the first `matching` sensors of SensorNames() fan1's pair key "a" and
-// the others "b", through the broker's modifyInstance in a request of its own,
-// so that nothing made for it stays alive. Answers "" or what failed.
-std::string KeySensors(testcimom::ObjectManager& om, int matching) {
-  testcimom::Request request(om);
-  const std::string key(sc::kPairKeyProperty);
-  const char* keyOnly[] = {key.c_str(), nullptr};
-  const std::vector<std::string> names = SensorNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    testcimom::Instance sensor;
-    sensor.path.nameSpace = "root/cimv2";
-    sensor.path.className = "CIM_Sensor";
-    sensor.path.SetKey("DeviceID", testcimom::Value::String(names[i]));
-    sensor.Set("DeviceID", testcimom::Value::String(names[i]));
-    sensor.Set(key, testcimom::Value::String(static_cast<int>(i) < matching ? "a" : "b"));
-    const CMPIStatus rc = CBModifyInstance(om.Broker(), request.Context(), om.NewPath(sensor.path),
-                                           om.NewInstance(sensor), keyOnly);
-    if (rc.rc != CMPI_RC_OK) return names[i] + ": rc " + std::to_string(rc.rc);
-  }
-  return "";
-}
+    StaticTableSql("many_rows", "Halvet_StoredMany", kColumns, StoredRows(sc::kAllKeyed));
 
 // One engine call: the path, the arguments and, when set, the exported
 // function called instead of GetAssociatedInstances.
@@ -112,9 +70,9 @@ struct EngineCall {
 
 struct LiveCase {
   const char* name;
-  // Made while kFew sensors are keyed to match: delivers kFew pairs.
+  // Made while sc::kFewKeyed sensors are keyed to match: delivers sc::kFewKeyed pairs.
   EngineCall few;
-  // Made once all kMany are: delivers kMany pairs.
+  // Made once all sc::kAllKeyed are: delivers sc::kAllKeyed pairs.
   EngineCall many;
 };
 
@@ -188,20 +146,20 @@ int CompareFewAndMany(Scene& scene) {
   // The test plugin's call log makes text of both paths of every pair it is
   // offered: objects of the plugin's own, left out here.
   unsetenv(std::string(sc::kPluginLogVariable).c_str());
-  const std::string loaded = scene.om.LoadJson(MoreSensors());
+  const std::string loaded = scene.om.LoadJson(sc::MoreSensorsRepository());
   if (!scene.out.Check(loaded.empty(), "extra sensors: " + loaded)) return 1;
-  std::string keyed = KeySensors(scene.om, kFew);
+  std::string keyed = sc::KeySensors(scene.om, sc::kFewKeyed);
   if (!scene.out.Check(keyed.empty(), "keying few sensors: " + keyed)) return 1;
   std::vector<std::vector<std::size_t>> fewAlive;
   for (const LiveCase& c : Cases()) {
-    fewAlive.push_back(AliveAfter(scene, std::string(c.name) + " (few)", c.few, kFew));
+    fewAlive.push_back(AliveAfter(scene, std::string(c.name) + " (few)", c.few, sc::kFewKeyed));
   }
-  keyed = KeySensors(scene.om, kMany);
+  keyed = sc::KeySensors(scene.om, sc::kAllKeyed);
   if (!scene.out.Check(keyed.empty(), "keying all sensors: " + keyed)) return 1;
   for (std::size_t i = 0; i < Cases().size(); ++i) {
     const LiveCase& c = Cases()[i];
     const std::vector<std::size_t> alive =
-        AliveAfter(scene, std::string(c.name) + " (many)", c.many, kMany);
+        AliveAfter(scene, std::string(c.name) + " (many)", c.many, sc::kAllKeyed);
     for (std::size_t t = 0; t < kTypes.size() && t < alive.size(); ++t) {
       scene.out.CheckEqual(std::string(c.name) + ": live " + kTypes[t], Count(alive[t]),
                            Count(fewAlive[i][t]));

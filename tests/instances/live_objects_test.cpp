@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scenario/keyed_sensors.h"
 #include "world.h"
 
 namespace instances_test {
@@ -37,52 +38,6 @@ Definition PowerSupplySensor() {
 const std::string kSql =
     DefinitionSql(PowerSupplySensor()) + PluginSql("Halvet_FanSensor", TestPlugin::kPairKey);
 
-constexpr int kMoreSensors = 18;
-// The sensors keyed to match in the few calls and in the many calls.
-constexpr int kFew = 2;
-constexpr int kMany = 2 + kMoreSensors;
-
-// The sensors of every call: the world's sensor1 and sensor2, then the ones
-// MoreSensors adds, extra1 .. extra<kMoreSensors>.
-std::vector<std::string> SensorNames() {
-  std::vector<std::string> names = {"sensor1", "sensor2"};
-  for (int i = 1; i <= kMoreSensors; ++i) names.push_back("extra" + std::to_string(i));
-  return names;
-}
-
-// The extra sensors as a repository text to load.
-std::string MoreSensors() {
-  std::string instances;
-  for (int i = 1; i <= kMoreSensors; ++i) {
-    if (!instances.empty()) instances += ",";
-    instances += R"({"class": "CIM_Sensor", "properties": {"DeviceID": "extra)" +
-                 std::to_string(i) + R"(", "HalvetPairKey": "b"}})";
-  }
-  return R"({"instances": [)" + instances + "]}";
-}
-
-// Gives the first `matching` sensors of SensorNames() psu1's pair key "a" and
-// the others "b", through the broker's modifyInstance in a request of its own,
-// so that nothing made for it stays alive. Answers "" or what failed.
-std::string KeySensors(testcimom::ObjectManager& om, int matching) {
-  testcimom::Request request(om);
-  const std::string key(sc::kPairKeyProperty);
-  const char* keyOnly[] = {key.c_str(), nullptr};
-  const std::vector<std::string> names = SensorNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    testcimom::Instance sensor;
-    sensor.path.nameSpace = "root/cimv2";
-    sensor.path.className = "CIM_Sensor";
-    sensor.path.SetKey("DeviceID", testcimom::Value::String(names[i]));
-    sensor.Set("DeviceID", testcimom::Value::String(names[i]));
-    sensor.Set(key, testcimom::Value::String(static_cast<int>(i) < matching ? "a" : "b"));
-    const CMPIStatus rc = CBModifyInstance(om.Broker(), request.Context(), om.NewPath(sensor.path),
-                                           om.NewInstance(sensor), keyOnly);
-    if (rc.rc != CMPI_RC_OK) return names[i] + ": rc " + std::to_string(rc.rc);
-  }
-  return "";
-}
-
 std::string AssociationPath(const std::string& left, const std::string& right) {
   return R"(root/cimv2:Halvet_FanSensor.Antecedent="root/cimv2:)" + left +
          R"(",Dependent="root/cimv2:)" + right + R"(")";
@@ -103,7 +58,7 @@ const std::vector<std::string> kAllTypes = {"CMPIInstance", "CMPIObjectPath", "C
 // a path beyond its ends' or an array.
 const std::vector<std::string> kBuiltTypes = {"CMPIInstance", "CMPIObjectPath", "CMPIArray"};
 
-// What one call answers when kFew or kMany sensors carry the key.
+// What one call answers when sc::kFewKeyed or sc::kAllKeyed sensors carry the key.
 struct Outcome {
   CMPIrc rc;
   std::size_t items;
@@ -111,7 +66,7 @@ struct Outcome {
 
 struct LiveCase {
   const char* name;
-  // Made once with kFew sensors keyed to match, once with all of them.
+  // Made once with sc::kFewKeyed sensors keyed to match, once with all of them.
   Call call;
   Outcome few;
   Outcome many;
@@ -149,13 +104,13 @@ const std::vector<LiveCase>& Cases() {
   static const std::vector<LiveCase> cases = {
       {.name = "EnumerateInstanceNames",
        .call = EnumerateNames(),
-       .few = {CMPI_RC_OK, kFew},
-       .many = {CMPI_RC_OK, kMany},
+       .few = {CMPI_RC_OK, sc::kFewKeyed},
+       .many = {CMPI_RC_OK, sc::kAllKeyed},
        .types = kAllTypes},
       {.name = "EnumerateInstances",
        .call = EnumerateWithProperties(),
-       .few = {CMPI_RC_OK, kFew},
-       .many = {CMPI_RC_OK, kMany},
+       .few = {CMPI_RC_OK, sc::kFewKeyed},
+       .many = {CMPI_RC_OK, sc::kAllKeyed},
        .types = kAllTypes},
       {.name = "GetInstance",
        .call = Get(kLaterKeyedPair),
@@ -192,15 +147,15 @@ TEST(LiveObjects, EveryReadOperationKeepsNothingPerDeliveredPair) {
     // The test plugin's call log makes text of both paths of every pair it
     // is offered: objects of the plugin's own, left out here.
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
-    const std::string loaded = run.om.LoadJson(MoreSensors());
+    const std::string loaded = run.om.LoadJson(sc::MoreSensorsRepository());
     if (!run.out.Check(loaded.empty(), "extra sensors: " + loaded)) return 1;
-    std::string keyed = KeySensors(run.om, kFew);
+    std::string keyed = sc::KeySensors(run.om, sc::kFewKeyed);
     if (!run.out.Check(keyed.empty(), "keying few sensors: " + keyed)) return 1;
     std::vector<std::vector<std::size_t>> fewAlive;
     for (const LiveCase& c : Cases()) {
       fewAlive.push_back(AliveAfter(run, std::string(c.name) + " (few)", c.call, c.few, c.types));
     }
-    keyed = KeySensors(run.om, kMany);
+    keyed = sc::KeySensors(run.om, sc::kAllKeyed);
     if (!run.out.Check(keyed.empty(), "keying all sensors: " + keyed)) return 1;
     for (std::size_t i = 0; i < Cases().size(); ++i) {
       const LiveCase& c = Cases()[i];

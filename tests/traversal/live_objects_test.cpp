@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "scenario/keyed_sensors.h"
 
 namespace traversal_test {
 namespace {
@@ -24,52 +25,6 @@ using sc::TestPlugin;
 // match.
 const std::string kSql =
     DefinitionSql(FanSensor()) + PluginSql("Halvet_FanSensor", TestPlugin::kPairKey);
-
-constexpr int kMoreSensors = 18;
-// The sensors keyed to match in the few calls and in the many calls.
-constexpr int kFew = 2;
-constexpr int kMany = 2 + kMoreSensors;
-
-// The sensors of every call: the world's sensor1 and sensor2, then the ones
-// MoreSensors adds, extra1 .. extra<kMoreSensors>.
-std::vector<std::string> SensorNames() {
-  std::vector<std::string> names = {"sensor1", "sensor2"};
-  for (int i = 1; i <= kMoreSensors; ++i) names.push_back("extra" + std::to_string(i));
-  return names;
-}
-
-// The extra sensors as a repository text to load.
-std::string MoreSensors() {
-  std::string instances;
-  for (int i = 1; i <= kMoreSensors; ++i) {
-    if (!instances.empty()) instances += ",";
-    instances += R"({"class": "CIM_Sensor", "properties": {"DeviceID": "extra)" +
-                 std::to_string(i) + R"(", "HalvetPairKey": "b"}})";
-  }
-  return R"({"instances": [)" + instances + "]}";
-}
-
-// Gives the first `matching` sensors of SensorNames() fan1's pair key "a" and
-// the others "b", through the broker's modifyInstance in a request of its own,
-// so that nothing made for it stays alive. Answers "" or what failed.
-std::string KeySensors(testcimom::ObjectManager& om, int matching) {
-  testcimom::Request request(om);
-  const std::string key(sc::kPairKeyProperty);
-  const char* keyOnly[] = {key.c_str(), nullptr};
-  const std::vector<std::string> names = SensorNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    testcimom::Instance sensor;
-    sensor.path.nameSpace = "root/cimv2";
-    sensor.path.className = "CIM_Sensor";
-    sensor.path.SetKey("DeviceID", testcimom::Value::String(names[i]));
-    sensor.Set("DeviceID", testcimom::Value::String(names[i]));
-    sensor.Set(key, testcimom::Value::String(static_cast<int>(i) < matching ? "a" : "b"));
-    const CMPIStatus rc = CBModifyInstance(om.Broker(), request.Context(), om.NewPath(sensor.path),
-                                           om.NewInstance(sensor), keyOnly);
-    if (rc.rc != CMPI_RC_OK) return names[i] + ": rc " + std::to_string(rc.rc);
-  }
-  return "";
-}
 
 // The types of the objects a delivery makes or reads.
 const std::vector<std::string> kTypes = {"CMPIInstance", "CMPIObjectPath", "CMPIArray",
@@ -114,20 +69,21 @@ TEST(LiveObjects, EveryOperationKeepsNothingPerDeliveredPair) {
     // The test plugin's call log makes text of both paths of every pair it
     // is offered: objects of the plugin's own, left out here.
     unsetenv(std::string(sc::kPluginLogVariable).c_str());
-    const std::string loaded = run.om.LoadJson(MoreSensors());
+    const std::string loaded = run.om.LoadJson(sc::MoreSensorsRepository());
     if (!run.out.Check(loaded.empty(), "extra sensors: " + loaded)) return 1;
-    std::string keyed = KeySensors(run.om, kFew);
+    std::string keyed = sc::KeySensors(run.om, sc::kFewKeyed);
     if (!run.out.Check(keyed.empty(), "keying few sensors: " + keyed)) return 1;
     std::vector<std::vector<std::size_t>> fewAlive;
-    for (const LiveCase& c : kCases) fewAlive.push_back(AliveAfter(run, c.operation, kFew));
-    keyed = KeySensors(run.om, kMany);
+    for (const LiveCase& c : kCases)
+      fewAlive.push_back(AliveAfter(run, c.operation, sc::kFewKeyed));
+    keyed = sc::KeySensors(run.om, sc::kAllKeyed);
     if (!run.out.Check(keyed.empty(), "keying all sensors: " + keyed)) return 1;
     for (std::size_t i = 0; i < kCases.size(); ++i) {
       const LiveCase& c = kCases[i];
-      const std::vector<std::size_t> alive = AliveAfter(run, c.operation, kMany);
+      const std::vector<std::size_t> alive = AliveAfter(run, c.operation, sc::kAllKeyed);
       for (std::size_t t = 0; t < kTypes.size() && t < alive.size(); ++t) {
         const std::size_t read =
-            kTypes[t] == "CMPIObjectPath" ? c.pathsPerPair * (kMany - kFew) : 0;
+            kTypes[t] == "CMPIObjectPath" ? c.pathsPerPair * (sc::kAllKeyed - sc::kFewKeyed) : 0;
         run.out.CheckEqual(std::string(OperationName(c.operation)) + ": live " + kTypes[t],
                            Count(alive[t]), Count(fewAlive[i][t] + read));
       }
