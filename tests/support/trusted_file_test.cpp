@@ -100,20 +100,31 @@ void ExpectStatusOf(const TrustedFile& file) {
   EXPECT_EQ(file.status.st_ctim.tv_nsec, opened.st_ctim.tv_nsec);
 }
 
-class TrustRule : public testing::TestWithParam<TrustCase> {};
+// Each case's tree, made before the test, and its current folder entered
+// when it names one.
+class TrustRule : public testing::TestWithParam<TrustCase> {
+ protected:
+  void SetUp() override {
+    const TrustCase& c = GetParam();
+    if (NeedsRoot(c) && ::geteuid() != 0) {
+      GTEST_SKIP() << "giving an entry to another user needs root";
+    }
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    ASSERT_TRUE(tree.Make(c.tree)) << tree.error();
+    if (c.cwd) {
+      cwd_.emplace(tree.Expand(*c.cwd));
+      ASSERT_TRUE(cwd_->ok()) << "cannot enter " << tree.Expand(*c.cwd);
+    }
+  }
+
+  TrustTree tree;
+
+ private:
+  std::optional<CurrentFolder> cwd_;
+};
 
 TEST_P(TrustRule, OpensOnlyTrustedFilesAndNamesWhatItRefuses) {
   const TrustCase& c = GetParam();
-  if (NeedsRoot(c) && ::geteuid() != 0)
-    GTEST_SKIP() << "giving an entry to another user needs root";
-  TrustTree tree;
-  ASSERT_TRUE(tree.ok()) << tree.error();
-  ASSERT_TRUE(tree.Make(c.tree)) << tree.error();
-  std::optional<CurrentFolder> cwd;
-  if (c.cwd) {
-    cwd.emplace(tree.Expand(*c.cwd));
-    ASSERT_TRUE(cwd->ok()) << "cannot enter " << tree.Expand(*c.cwd);
-  }
 
   const TrustedFile file = OpenTrusted(tree.Expand(c.path));
 
@@ -137,16 +148,6 @@ TEST_P(TrustRule, OpensOnlyTrustedFilesAndNamesWhatItRefuses) {
 // accepted path the same resolved path, with the status of the file checked.
 TEST_P(TrustRule, ExaminesWhatItWouldOpen) {
   const TrustCase& c = GetParam();
-  if (NeedsRoot(c) && ::geteuid() != 0)
-    GTEST_SKIP() << "giving an entry to another user needs root";
-  TrustTree tree;
-  ASSERT_TRUE(tree.ok()) << tree.error();
-  ASSERT_TRUE(tree.Make(c.tree)) << tree.error();
-  std::optional<CurrentFolder> cwd;
-  if (c.cwd) {
-    cwd.emplace(tree.Expand(*c.cwd));
-    ASSERT_TRUE(cwd->ok()) << "cannot enter " << tree.Expand(*c.cwd);
-  }
 
   const TrustedFile file = ExamineTrusted(tree.Expand(c.path));
 
