@@ -6,13 +6,7 @@
 set -euo pipefail
 source_dir="$1" binary_dir="$2" cmake="$3" generator="$4" cc="$5" cxx="$6"
 
-scratch="$(mktemp -d)"
-trap 'rm -rf "${scratch}"' EXIT
-
-excludes=(--exclude=./.git --exclude=./build)
-case "${binary_dir}" in
-  "${source_dir}"/*) excludes+=("--exclude=./${binary_dir#"${source_dir}"/}") ;;
-esac
+source "$(dirname "$0")/scratch_copies.sh"
 
 # A source of the instances layer, edited by the cases.
 victim=instances/pairing.cpp
@@ -42,42 +36,15 @@ Says() {
   esac
 }
 
+# One case in its own copy; prints "ok NAME" or what went wrong.
 run_case() {
-  local name="$1" edit="$2" target="$3" expected="$4" copy="$5"
-  mkdir -p "${copy}/src"
-  tar -C "${source_dir}" "${excludes[@]}" -cf - . | tar -C "${copy}/src" -xf -
-  (cd "${copy}/src" && eval "${edit}")
-  local rc=0
+  local name edit target expected copy="$2" rc=0
+  IFS='|' read -r name edit target expected <<<"$1"
+  copy_tree "${copy}" "${edit}"
   { "${cmake}" -S "${copy}/src" -B "${copy}/build" -G "${generator}" \
       -DCMAKE_C_COMPILER="${cc}" -DCMAKE_CXX_COMPILER="${cxx}" -DHALVET_BUILD_TESTS=OFF &&
     "${cmake}" --build "${copy}/build" --target "${target}" -j 2; } >"${copy}/log" 2>&1 || rc=$?
-  if [ -z "${expected}" ] && [ "${rc}" = 0 ]; then
-    echo "ok ${name}"
-  elif [ -z "${expected}" ]; then
-    echo "FAILED ${name}: the build should succeed, rc ${rc}:"
-    tail -n 20 "${copy}/log"
-  elif [ "${rc}" = 0 ]; then
-    echo "FAILED ${name}: the build succeeded"
-  elif ! Says "${copy}/log" "${expected}"; then
-    echo "FAILED ${name}: rc ${rc}, but the log does not say '${expected}':"
-    tail -n 20 "${copy}/log"
-  else
-    echo "ok ${name}"
-  fi
+  verdict "${name}" "the build" "${rc}" "${copy}/log" "${expected}" Says
 }
 
-pids=()
-for i in "${!cases[@]}"; do
-  IFS='|' read -r name edit target expected <<<"${cases[i]}"
-  run_case "${name}" "${edit}" "${target}" "${expected}" "${scratch}/${i}" \
-    >"${scratch}/${i}.result" 2>&1 &
-  pids+=($!)
-done
-for pid in "${pids[@]}"; do wait "${pid}" || true; done
-
-failures=0
-for i in "${!cases[@]}"; do
-  cat "${scratch}/${i}.result"
-  grep -q '^ok ' "${scratch}/${i}.result" || failures=$((failures + 1))
-done
-exit "$((failures != 0))"
+run_cases run_case
